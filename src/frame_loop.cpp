@@ -1,0 +1,52 @@
+// frame_loop.cpp - the animation: passes of frames, each paced by a busy countdown.
+#include "frame_loop.hpp"
+
+#include <cstddef>
+
+namespace locomotive {
+
+void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines)
+{
+    for (std::size_t row = 0; row < picture_row_count; ++row) {
+        for (std::size_t column = 0; column < window_width; ++column) {
+            const std::size_t picture_column = static_cast<std::size_t>(scroll_offset) + column;
+            // A blank, not what the previous frame left: the last frame of a pass fills these
+            // columns with the locomotive.
+            display_lines[row][column] =
+                picture_column < picture_width ? picture_rows[row][picture_column] : ' ';
+        }
+    }
+}
+
+void pause_countdown()
+{
+    // volatile keeps every step: the countdown has no effect but the time it takes.
+    volatile std::int32_t countdown = pause_steps;
+    while (countdown > 0)
+        countdown = countdown - 1;
+}
+
+void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console)
+{
+    console.write_line(banner);
+    console.write_line(as_text(ruler));
+    fill_window(scroll_offset, display_lines);
+    for (const DisplayLine& display_line : display_lines)
+        console.write_line(as_text(display_line));
+    console.write_line(as_text(rail_line));
+    pause_countdown();
+    console.clear();
+}
+
+void run_animation(Console& console)
+{
+    DisplayLines display_lines{};
+    for (DisplayLine& display_line : display_lines)
+        display_line.fill(' ');
+    for (;;) {
+        for (std::int32_t scroll_offset = first_scroll_offset; scroll_offset > 0; --scroll_offset)
+            play_frame(scroll_offset, display_lines, console);
+    }
+}
+
+}  // namespace locomotive

@@ -1,0 +1,33 @@
+// frame_loop.hpp - scrolls the picture through the window, frame after frame, for ever.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console.hpp"
+#include "picture.hpp"
+
+namespace locomotive {
+
+// Picture column shown at screen column 0 in the first frame of a pass; the pass ends after
+// offset 1, so it has this many frames.
+inline constexpr std::int32_t first_scroll_offset = 243;
+inline constexpr std::int32_t pause_steps = 10'000'000;
+
+using DisplayLine = std::array<char, window_width>;
+using DisplayLines = std::array<DisplayLine, picture_row_count>;
+
+// Fills every display line with its picture row seen through the window at `scroll_offset`.
+// Screen columns past the end of the picture are blank.
+void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines);
+
+// Counts down from pause_steps to 0: the only pacing of the animation.
+void pause_countdown();
+
+// One frame: banner, ruler, the display lines for `scroll_offset`, rail line, pause, clear.
+void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console);
+
+// Passes of first_scroll_offset frames, one after another, until the process is interrupted.
+[[noreturn]] void run_animation(Console& console);
+
+}  // namespace locomotive

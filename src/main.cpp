@@ -1,0 +1,8 @@
+// main.cpp - starts the animation on this process's console; arguments are ignored.
+#include "console.hpp"
+#include "frame_loop.hpp"
+
+int main()
+{
+    locomotive::run_animation(locomotive::process_console());
+}

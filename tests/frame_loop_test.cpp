@@ -1,0 +1,98 @@
+// frame_loop_test.cpp - the window onto the picture and the order of one frame's output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_loop.hpp"
+
+namespace locomotive {
+namespace {
+
+std::string text_of(const DisplayLine& line)
+{
+    return {line.begin(), line.end()};
+}
+
+const std::string blank_line(window_width, ' ');
+
+// Display lines as the last frame of a pass leaves them, locomotive and all.
+DisplayLines after_last_frame()
+{
+    DisplayLines lines{};
+    fill_window(1, lines);
+    return lines;
+}
+
+TEST(Window, FirstFrameOfAPassShowsOnlyTheBlankLastColumn)
+{
+    DisplayLines lines = after_last_frame();
+    fill_window(243, lines);
+    for (const DisplayLine& line : lines)
+        EXPECT_EQ(text_of(line), blank_line);
+}
+
+TEST(Window, RightEndEntersAtScreenColumnZeroAtOffset241)
+{
+    DisplayLines lines = after_last_frame();
+    fill_window(241, lines);
+    for (std::size_t row = 0; row < picture_row_count; ++row) {
+        std::string expected = blank_line;
+        if (row == 6)
+            expected[0] = '\\';
+        if (row == 7)
+            expected[0] = '/';
+        EXPECT_EQ(text_of(lines[row]), expected) << "display line " << row + 1;
+    }
+}
+
+TEST(Window, ColumnsPastThePictureAreBlankAfterAFullFrame)
+{
+    for (std::int32_t offset = 243; offset >= 166; --offset) {
+        DisplayLines lines = after_last_frame();
+        fill_window(offset, lines);
+        const auto first_past_picture = static_cast<std::size_t>(244 - offset);
+        for (std::size_t row = 0; row < picture_row_count; ++row)
+            for (std::size_t column = first_past_picture; column < window_width; ++column)
+                ASSERT_EQ(lines[row][column], ' ')
+                    << "offset " << offset << " display line " << row + 1 << " column " << column;
+    }
+}
+
+TEST(Window, LastFrameOfAPassShowsColumnsOneTo79)
+{
+    const DisplayLines lines = after_last_frame();
+    for (std::size_t row = 0; row < picture_row_count; ++row)
+        EXPECT_EQ(text_of(lines[row]),
+                  std::string(picture_rows[row].begin() + 1, picture_rows[row].begin() + 80));
+    EXPECT_EQ(lines[6][54], '/');
+    EXPECT_EQ(lines[7][54], '\\');
+    EXPECT_EQ(text_of(lines[0]), blank_line);
+    EXPECT_EQ(text_of(lines[1]), blank_line);
+}
+
+// Keeps what the frame loop sends, in order; the clear is recorded as the text "<clear>".
+class RecordingConsole final : public Console {
+public:
+    void write_line(std::string_view text) override { calls.emplace_back(text); }
+    void clear() override { calls.emplace_back("<clear>"); }
+    std::vector<std::string> calls;
+};
+
+TEST(Frame, WritesElevenTextsThenClears)
+{
+    RecordingConsole console;
+    DisplayLines lines = after_last_frame();
+    play_frame(241, lines, console);
+
+    std::vector<std::string> expected{std::string(banner), std::string(79, '_') + " "};
+    for (std::size_t row = 0; row < picture_row_count; ++row)
+        expected.push_back(text_of(lines[row]));
+    expected.push_back(std::string(79, static_cast<char>(0xC4)));
+    expected.emplace_back("<clear>");
+    EXPECT_EQ(console.calls, expected);
+    EXPECT_EQ(lines[6][0], '\\');  // the window was filled for this frame's offset
+}
+
+}  // namespace
+}  // namespace locomotive
