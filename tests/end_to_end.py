@@ -137,9 +137,9 @@ class PipeRun:
 class ThroughAPipe(unittest.TestCase):
     def test_first_frames_byte_for_byte_in_each_locale(self):
         # A UTF-8 locale gets the glyphs as UTF-8; any other, or one that fails to load, code page 437.
-        cases = [("C", "cp437"), ("POSIX", "cp437"), ("no_SUCH.UTF-8", "cp437")]
-        if not WINE:
-            cases.append(("C.UTF-8", "utf-8"))
+        cases = [("C", "cp437"), ("POSIX", "cp437"), ("no_SUCH.UTF-8", "cp437"), ("C.UTF-8", "utf-8")]
+        if WINE:  # the Windows program follows the console's code page, not the locale
+            cases = [("C", "cp437")]
         for locale, codec in cases:
             with self.subTest(locale=locale), PipeRun(self, LC_ALL=locale) as run:
                 run.expect_frames(4, codec)
