@@ -7,6 +7,13 @@ namespace locomotive {
 
 class Console {
 public:
+    Console() = default;
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+    Console(Console&&) = delete;
+    Console& operator=(Console&&) = delete;
+    virtual ~Console() = default;
+
     // Writes `text` and a line end. On a console or terminal the line is on the screen when
     // this returns; otherwise standard output's ordinary buffering applies. Failures are ignored.
     virtual void write_line(std::string_view text) = 0;
@@ -14,12 +21,6 @@ public:
     // Empties the screen so that the next text starts at its top-left corner. Where that cannot
     // be done the next frame simply follows the last one.
     virtual void clear() = 0;
-
-protected:
-    Console() = default;
-    Console(const Console&) = default;
-    Console& operator=(const Console&) = default;
-    ~Console() = default;
 };
 
 // The console of this process, set up on first use. Each operating system has its own.

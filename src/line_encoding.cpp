@@ -1,6 +1,8 @@
 // line_encoding.cpp - code page 437 to UTF-8 for the nine drawing characters.
 #include "line_encoding.hpp"
 
+#include <algorithm>
+
 namespace locomotive {
 
 namespace {
@@ -8,10 +10,9 @@ namespace {
 // The Unicode character shown for a code page 437 byte: a drawing glyph, or the byte itself.
 char32_t unicode_for(unsigned char byte)
 {
-    for (const Glyph& glyph : drawing_glyphs)
-        if (glyph.cp437 == byte)
-            return glyph.unicode;
-    return byte;
+    const auto* glyph = std::find_if(drawing_glyphs.begin(), drawing_glyphs.end(),
+                                     [byte](const Glyph& g) { return g.cp437 == byte; });
+    return glyph != drawing_glyphs.end() ? glyph->unicode : byte;
 }
 
 // Appends `character` as UTF-8 at out[used]; the glyphs need at most three bytes.

@@ -44,17 +44,17 @@ constexpr char32_t next_utf8_character(std::string_view text, std::size_t& at)
     char32_t character = lead;
     if (lead >= 0xE0 && lead < 0xF0) {
         continuation_count = 2;
-        character = lead & 0x0Fu;
+        character = lead & 0x0FU;
     } else if (lead >= 0xC0 && lead < 0xE0) {
         continuation_count = 1;
-        character = lead & 0x1Fu;
+        character = lead & 0x1FU;
     } else if (lead >= 0x80) {
         throw std::invalid_argument("unsupported UTF-8 lead byte");
     }
     for (; continuation_count > 0; --continuation_count) {
-        if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0u) != 0x80u)
+        if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U)
             throw std::invalid_argument("truncated UTF-8 character");
-        character = (character << 6) | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+        character = (character << 6) | (static_cast<unsigned char>(text[at++]) & 0x3FU);
     }
     return character;
 }
@@ -64,7 +64,9 @@ constexpr char to_cp437(char32_t character)
 {
     if (character >= U' ' && character < 0x7F)
         return static_cast<char>(character);
+    // A loop, not std::find_if, which is constexpr only from C++20.
     for (const Glyph& glyph : drawing_glyphs)
+        // cppcheck-suppress useStlAlgorithm
         if (glyph.unicode == character)
             return static_cast<char>(glyph.cp437);
     throw std::invalid_argument("character outside the picture's character set");
@@ -92,8 +94,9 @@ template <std::size_t Width>
 constexpr std::array<char, Width> repeated(char character)
 {
     std::array<char, Width> text{};
+    // A loop, not std::fill, which is constexpr only from C++20.
     for (char& place : text)
-        place = character;
+        place = character;  // cppcheck-suppress useStlAlgorithm
     return text;
 }
 
@@ -130,7 +133,7 @@ inline constexpr std::array<char, window_width + 1> ruler = [] {
 }();
 
 // What the command interpreter is asked to run between frames, where the platform has one.
-inline constexpr char clear_command[] = "cls";
+inline constexpr const char* clear_command = "cls";
 
 // A fixed-size text as a view, for the line writes.
 template <std::size_t Width>

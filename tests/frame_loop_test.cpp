@@ -14,7 +14,11 @@ std::string text_of(const DisplayLine& line)
     return {line.begin(), line.end()};
 }
 
-const std::string blank_line(window_width, ' ');
+std::string blank_line()
+{
+    std::string line(window_width, ' ');  // not braces: that would be two characters
+    return line;
+}
 
 // Display lines as the last frame of a pass leaves them, locomotive and all.
 DisplayLines after_last_frame()
@@ -29,7 +33,7 @@ TEST(Window, FirstFrameOfAPassShowsOnlyTheBlankLastColumn)
     DisplayLines lines = after_last_frame();
     fill_window(243, lines);
     for (const DisplayLine& line : lines)
-        EXPECT_EQ(text_of(line), blank_line);
+        EXPECT_EQ(text_of(line), blank_line());
 }
 
 TEST(Window, RightEndEntersAtScreenColumnZeroAtOffset241)
@@ -37,7 +41,7 @@ TEST(Window, RightEndEntersAtScreenColumnZeroAtOffset241)
     DisplayLines lines = after_last_frame();
     fill_window(241, lines);
     for (std::size_t row = 0; row < picture_row_count; ++row) {
-        std::string expected = blank_line;
+        std::string expected = blank_line();
         if (row == 6)
             expected[0] = '\\';
         if (row == 7)
@@ -67,16 +71,19 @@ TEST(Window, LastFrameOfAPassShowsColumnsOneTo79)
                   std::string(picture_rows[row].begin() + 1, picture_rows[row].begin() + 80));
     EXPECT_EQ(lines[6][54], '/');
     EXPECT_EQ(lines[7][54], '\\');
-    EXPECT_EQ(text_of(lines[0]), blank_line);
-    EXPECT_EQ(text_of(lines[1]), blank_line);
+    EXPECT_EQ(text_of(lines[0]), blank_line());
+    EXPECT_EQ(text_of(lines[1]), blank_line());
 }
 
 // Keeps what the frame loop sends, in order; the clear is recorded as the text "<clear>".
 class RecordingConsole final : public Console {
 public:
-    void write_line(std::string_view text) override { calls.emplace_back(text); }
-    void clear() override { calls.emplace_back("<clear>"); }
-    std::vector<std::string> calls;
+    void write_line(std::string_view text) override { calls_.emplace_back(text); }
+    void clear() override { calls_.emplace_back("<clear>"); }
+    [[nodiscard]] const std::vector<std::string>& calls() const { return calls_; }
+
+private:
+    std::vector<std::string> calls_;
 };
 
 TEST(Frame, WritesElevenTextsThenClears)
@@ -87,10 +94,10 @@ TEST(Frame, WritesElevenTextsThenClears)
 
     std::vector<std::string> expected{std::string(banner), std::string(79, '_') + " "};
     for (std::size_t row = 0; row < picture_row_count; ++row)
-        expected.push_back(text_of(lines[row]));
-    expected.push_back(std::string(79, static_cast<char>(0xC4)));
+        expected.emplace_back(text_of(lines[row]));
+    expected.emplace_back(std::string(79, static_cast<char>(0xC4)));
     expected.emplace_back("<clear>");
-    EXPECT_EQ(console.calls, expected);
+    EXPECT_EQ(console.calls(), expected);
     EXPECT_EQ(lines[6][0], '\\');  // the window was filled for this frame's offset
 }
 

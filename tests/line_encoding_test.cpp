@@ -1,6 +1,7 @@
 // line_encoding_test.cpp - the glyphs as UTF-8, and code page 437 left as it is.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "line_encoding.hpp"
@@ -16,19 +17,27 @@ std::string encoded(std::string_view text, Encoding encoding)
 
 std::string byte(int value)
 {
-    return std::string(1, static_cast<char>(value));
+    return {static_cast<char>(value)};
 }
 
 TEST(LineEncoding, EachGlyphBecomesItsUnicodeCharacter)
 {
-    const struct {
+    struct Case {
         int cp437;
-        const char* utf8;
-    } glyphs[] = {
-        {0xC4, "\u2500"}, {0xB3, "\u2502"}, {0xDA, "\u250C"}, {0xBF, "\u2510"}, {0xC0, "\u2514"},
-        {0xD9, "\u2518"}, {0xCD, "\u2550"}, {0xB1, "\u2592"}, {0xDB, "\u2588"},
+        std::string_view utf8;
     };
-    for (const auto& glyph : glyphs) {
+    const std::array<Case, 9> glyphs{{
+        {0xC4, "\u2500"},
+        {0xB3, "\u2502"},
+        {0xDA, "\u250C"},
+        {0xBF, "\u2510"},
+        {0xC0, "\u2514"},
+        {0xD9, "\u2518"},
+        {0xCD, "\u2550"},
+        {0xB1, "\u2592"},
+        {0xDB, "\u2588"},
+    }};
+    for (const Case& glyph : glyphs) {
         SCOPED_TRACE(glyph.cp437);
         EXPECT_EQ(encoded(byte(glyph.cp437), Encoding::utf8), std::string(glyph.utf8) + "\n");
         EXPECT_EQ(encoded(byte(glyph.cp437), Encoding::cp437), byte(glyph.cp437) + "\n");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
 
@@ -23,10 +24,16 @@ TEST(Picture, EachRowIsDrawnBetweenItsFirstAndLastNonBlankColumn)
     struct Extent {
         int row, first, last, blanks_after;
     };
-    const Extent extents[] = {
-        {1, 109, 187, 56}, {2, 107, 189, 54}, {3, 68, 228, 15}, {4, 61, 235, 8},
-        {5, 59, 237, 6},   {6, 57, 239, 4},   {7, 55, 241, 2},  {8, 55, 241, 2},
-    };
+    const std::array<Extent, picture_row_count> extents{{
+        {1, 109, 187, 56},
+        {2, 107, 189, 54},
+        {3, 68, 228, 15},
+        {4, 61, 235, 8},
+        {5, 59, 237, 6},
+        {6, 57, 239, 4},
+        {7, 55, 241, 2},
+        {8, 55, 241, 2},
+    }};
     for (const Extent& extent : extents) {
         SCOPED_TRACE(extent.row);
         const PictureRow& row = picture_rows.at(static_cast<std::size_t>(extent.row - 1));
@@ -44,15 +51,16 @@ TEST(Picture, EveryCharacterIsAsciiOrOneOfTheNineGlyphs)
     const std::string_view ascii = " -./\\12<>_|";
     for (const PictureRow& row : picture_rows) {
         for (const char c : row) {
-            const bool is_glyph = std::any_of(drawing_glyphs.begin(), drawing_glyphs.end(),
-                [c](const Glyph& g) { return static_cast<char>(g.cp437) == c; });
+            const bool is_glyph =
+                std::any_of(drawing_glyphs.begin(), drawing_glyphs.end(),
+                            [c](const Glyph& g) { return static_cast<char>(g.cp437) == c; });
             EXPECT_TRUE(is_glyph || ascii.find(c) != std::string_view::npos)
                 << "byte " << static_cast<int>(static_cast<unsigned char>(c));
         }
     }
 }
 
-TEST(Picture, LookAlikesAreKeptApart)
+TEST(Picture, AsciiBarsAndBoxDrawingVerticalsAreKeptApart)
 {
     for (const int column : {62, 234})
         EXPECT_EQ(at(5, column), '|') << column;
@@ -62,14 +70,17 @@ TEST(Picture, LookAlikesAreKeptApart)
         for (int row = 4; row <= 7; ++row)
             EXPECT_EQ(at(row, column), vertical_glyph) << "row " << row;
     }
+}
 
+TEST(Picture, HyphensStandOnlyInRowSix)
+{
     std::set<std::pair<int, int>> hyphens;
     for (int row = 1; row <= 8; ++row)
         for (int column = 0; column < static_cast<int>(picture_width); ++column)
             if (at(row, column) == '-')
                 hyphens.insert({row, column});
-    const std::set<std::pair<int, int>> expected_hyphens{
-        {6, 124}, {6, 125}, {6, 126}, {6, 127}, {6, 169}, {6, 170}, {6, 171}, {6, 172}};
+    const std::set<std::pair<int, int>> expected_hyphens{{6, 124}, {6, 125}, {6, 126}, {6, 127},
+                                                         {6, 169}, {6, 170}, {6, 171}, {6, 172}};
     EXPECT_EQ(hyphens, expected_hyphens);
 }
 
@@ -93,12 +104,12 @@ TEST(Picture, EndsAreTheSlantsOfTheUnderframe)
 // The character seen in a mirror: slants, arrows and corners turn the other way.
 char mirrored(char c)
 {
-    const std::pair<char, char> pairs[] = {
+    const std::array<std::pair<char, char>, 4> pairs{{
         {'/', '\\'},
         {'<', '>'},
         {static_cast<char>(0xDA), static_cast<char>(0xBF)},  // down-right, down-left corners
         {static_cast<char>(0xC0), static_cast<char>(0xD9)},  // up-right, up-left corners
-    };
+    }};
     for (const auto& [left, right] : pairs) {
         if (c == left)
             return right;

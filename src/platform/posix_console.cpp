@@ -1,7 +1,8 @@
-// posix_console.cpp - the console on Linux and macOS: terminal or redirected standard output.
+// posix_console.cpp - the console on Linux and macOS: a terminal, or redirected standard output.
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <string_view>
 
 #include <langinfo.h>
 #include <strings.h>
@@ -21,30 +22,46 @@ namespace {
 // characters, any other character set (or a locale that fails to load) the code page 437 bytes.
 Encoding encoding_of_locale()
 {
-    std::setlocale(LC_CTYPE, "");
+    (void)std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     const bool utf8 = strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
     return utf8 ? Encoding::utf8 : Encoding::cp437;
 }
 
-// How the screen is emptied between frames, decided once at start-up.
-enum class ClearMethod {
-    page_break,  // not a terminal: a form feed keeps the frames apart without escape codes
-    terminfo,    // the terminal's own sequences, sent through tputs for their padding
-    ansi,        // $TERM unset or unknown to terminfo
-    none,        // the terminal cannot clear (dumb, hardcopy): frames follow one another
+// What empties the screen between frames: up to two strings, written one after the other.
+struct ClearSequence {
+    std::array<const char*, 2> parts{};
+    bool from_terminfo = false;  // terminfo strings may hold padding, which tputs carries out
 };
 
-// The terminfo string capability `name`, or nullptr where the terminal lacks it.
-const char* capability(const char* name)
+// The terminfo string capability `name` for $TERM, or nullptr where the terminal lacks it.
+const char* capability(std::string_view name)
 {
-    // Older curses declare tigetstr with a non-const parameter.
+    // Older curses declare tigetstr with a non-const parameter. For a string capability it
+    // returns nullptr when absent, never the (char*)-1 it keeps for other kinds of capability.
     std::array<char, 8> name_buffer{};
-    for (std::size_t at = 0; name[at] != '\0' && at + 1 < name_buffer.size(); ++at)
-        name_buffer[at] = name[at];
-    const char* value = tigetstr(name_buffer.data());
-    const bool absent = value == nullptr || value == reinterpret_cast<const char*>(-1);
-    return absent ? nullptr : value;
+    name.copy(name_buffer.data(), name_buffer.size() - 1);
+    return tigetstr(name_buffer.data());
+}
+
+// Decided once at start-up. Not a terminal: a form feed keeps the frames apart and writes no
+// escape codes into a file. A terminal: cursor home and clear to end of screen, which empty
+// it without pushing every frame into the scrollback as a whole-screen clear does in several
+// terminals; `clear` where those are missing; ANSI where $TERM is unset or unknown; nothing
+// where the terminal cannot clear (dumb, hardcopy), so that frames follow one another.
+ClearSequence clear_sequence_for(bool on_terminal)
+{
+    if (!on_terminal)
+        return {{"\f", nullptr}, false};
+    // setupterm returns 0 (OK) on success; a status of 1 means a hardcopy terminal.
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != 0)
+        return status == 1 ? ClearSequence{} : ClearSequence{{"\033[H\033[J", nullptr}, false};
+    const char* home = capability("home");
+    const char* clear_to_end = capability("ed");
+    if (home != nullptr && clear_to_end != nullptr)
+        return {{home, clear_to_end}, true};
+    return {{capability("clear"), nullptr}, true};
 }
 
 int put_byte(int byte)
@@ -55,64 +72,42 @@ int put_byte(int byte)
 class PosixConsole final : public Console {
 public:
     PosixConsole()
-        : encoding_(encoding_of_locale()), on_terminal_(isatty(STDOUT_FILENO) == 1)
+        : encoding_(encoding_of_locale()), on_terminal_(isatty(STDOUT_FILENO) == 1),
+          clear_(clear_sequence_for(on_terminal_))
     {
         // A buffer of our own, so that no allocation happens once the frames run.
-        std::setvbuf(stdout, stdout_buffer_.data(), on_terminal_ ? _IOLBF : _IOFBF,
-                     stdout_buffer_.size());
-        clear_method_ = on_terminal_ ? look_up_terminal() : ClearMethod::page_break;
+        (void)std::setvbuf(stdout, stdout_buffer_.data(), on_terminal_ ? _IOLBF : _IOFBF,
+                           stdout_buffer_.size());
     }
 
+    // Failures are ignored; a reader that goes away ends the program through SIGPIPE.
     void write_line(std::string_view text) override
     {
         EncodedLine encoded{};
         const std::string_view line = encode_line(text, encoding_, encoded);
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        (void)std::fwrite(line.data(), 1, line.size(), stdout);
         if (on_terminal_)
-            std::fflush(stdout);
+            (void)std::fflush(stdout);
     }
 
     void clear() override
     {
-        switch (clear_method_) {
-        case ClearMethod::page_break:
-            std::putchar('\f');
-            return;
-        case ClearMethod::terminfo:
-            for (const char* sequence : terminfo_clear_)
-                if (sequence != nullptr)
-                    tputs(sequence, 1, put_byte);
-            break;
-        case ClearMethod::ansi:
-            std::fputs("\033[H\033[J", stdout);
-            break;
-        case ClearMethod::none:
-            return;
+        for (const char* part : clear_.parts) {
+            if (part == nullptr)
+                continue;
+            if (clear_.from_terminfo)
+                (void)tputs(part, 1, put_byte);
+            else
+                (void)std::fputs(part, stdout);
         }
-        std::fflush(stdout);
+        if (on_terminal_)
+            (void)std::fflush(stdout);
     }
 
 private:
-    // Cursor home and clear to end of screen empty the screen without pushing each frame into
-    // the scrollback, as a whole-screen clear does in several terminals; `clear` is the fallback.
-    ClearMethod look_up_terminal()
-    {
-        int status = 0;
-        if (setupterm(nullptr, STDOUT_FILENO, &status) != 0)  // 0 is OK
-            return status == 1 ? ClearMethod::none : ClearMethod::ansi;  // 1: hardcopy
-        const char* home = capability("home");
-        const char* clear_to_end = capability("ed");
-        if (home != nullptr && clear_to_end != nullptr)
-            terminfo_clear_ = {home, clear_to_end};
-        else
-            terminfo_clear_ = {capability("clear"), nullptr};
-        return terminfo_clear_[0] != nullptr ? ClearMethod::terminfo : ClearMethod::none;
-    }
-
     Encoding encoding_;
     bool on_terminal_;
-    ClearMethod clear_method_ = ClearMethod::none;
-    std::array<const char*, 2> terminfo_clear_{};
+    ClearSequence clear_;
     std::array<char, BUFSIZ> stdout_buffer_{};
 };
 

@@ -13,41 +13,49 @@ namespace locomotive {
 
 namespace {
 
+bool output_is_console()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// Code page 437 bytes, as the console shows them by default, unless the console is already set
+// to UTF-8. The program changes no console setting: a code page it set would outlive it in the
+// user's console.
+Encoding encoding_of_console(bool on_console)
+{
+    return on_console && GetConsoleOutputCP() == CP_UTF8 ? Encoding::utf8 : Encoding::cp437;
+}
+
 class WindowsConsole final : public Console {
 public:
-    WindowsConsole()
+    WindowsConsole() : on_console_(output_is_console()), encoding_(encoding_of_console(on_console_))
     {
-        DWORD mode = 0;
-        on_console_ = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-        // Only a console already set to UTF-8 gets UTF-8; the program changes no console
-        // setting, since a code page it set would outlive it in the user's console.
-        encoding_ = on_console_ && GetConsoleOutputCP() == CP_UTF8 ? Encoding::utf8
-                                                                   : Encoding::cp437;
         // A buffer of our own, so that no allocation happens once the frames run.
-        std::setvbuf(stdout, stdout_buffer_.data(), _IOFBF, stdout_buffer_.size());
+        (void)std::setvbuf(stdout, stdout_buffer_.data(), _IOFBF, stdout_buffer_.size());
     }
 
     void write_line(std::string_view text) override
     {
         EncodedLine encoded{};
         const std::string_view line = encode_line(text, encoding_, encoded);
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        (void)std::fwrite(line.data(), 1, line.size(), stdout);
         // The C runtime has no line buffering (_IOLBF buffers fully), so flush by hand.
         if (on_console_)
-            std::fflush(stdout);
+            (void)std::fflush(stdout);
     }
 
     void clear() override
     {
         // The command interpreter writes to the same output (a form feed, where it is
         // redirected); what it writes must come after the frame.
-        std::fflush(stdout);
-        std::system(clear_command);
+        (void)std::fflush(stdout);
+        (void)std::system(clear_command);  // NOLINT(cert-env33-c): running "cls" is the job
     }
 
 private:
-    bool on_console_ = false;
-    Encoding encoding_ = Encoding::cp437;
+    bool on_console_;
+    Encoding encoding_;
     std::array<char, BUFSIZ> stdout_buffer_{};
 };
 
