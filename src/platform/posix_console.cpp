@@ -75,9 +75,9 @@ public:
         : encoding_(encoding_of_locale()), on_terminal_(isatty(STDOUT_FILENO) == 1),
           clear_(clear_sequence_for(on_terminal_))
     {
-        // A buffer of our own, so that no allocation happens once the frames run.
-        (void)std::setvbuf(stdout, stdout_buffer_.data(), on_terminal_ ? _IOLBF : _IOFBF,
-                           stdout_buffer_.size());
+        // A buffer of our own, so that no allocation happens once the frames run. On a terminal
+        // every line and clear is flushed by hand, each text in one write.
+        (void)std::setvbuf(stdout, stdout_buffer_.data(), _IOFBF, stdout_buffer_.size());
     }
 
     // Failures are ignored; a reader that goes away ends the program through SIGPIPE.
