@@ -46,4 +46,13 @@ std::string_view encode_line(std::string_view text, Encoding encoding, EncodedLi
     return {out.data(), used};
 }
 
+void put_line(std::FILE* stream, std::string_view text, Encoding encoding, bool flush)
+{
+    EncodedLine encoded{};
+    const std::string_view line = encode_line(text, encoding, encoded);
+    (void)std::fwrite(line.data(), 1, line.size(), stream);
+    if (flush)
+        (void)std::fflush(stream);
+}
+
 }  // namespace locomotive

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 #include "picture.hpp"
@@ -22,5 +23,9 @@ using EncodedLine = std::array<char, longest_text * 3 + 1>;
 // Writes `text` in `encoding`, followed by '\n', into `out` and returns the part used.
 // Text beyond longest_text characters is left out.
 std::string_view encode_line(std::string_view text, Encoding encoding, EncodedLine& out);
+
+// Writes `text` in `encoding` and a line end to `stream` in one call, then flushes the stream
+// when `flush` is set, so that the line is on the screen on return. Failures are ignored.
+void put_line(std::FILE* stream, std::string_view text, Encoding encoding, bool flush);
 
 }  // namespace locomotive

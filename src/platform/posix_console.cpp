@@ -83,11 +83,7 @@ public:
     // Failures are ignored; a reader that goes away ends the program through SIGPIPE.
     void write_line(std::string_view text) override
     {
-        EncodedLine encoded{};
-        const std::string_view line = encode_line(text, encoding_, encoded);
-        (void)std::fwrite(line.data(), 1, line.size(), stdout);
-        if (on_terminal_)
-            (void)std::fflush(stdout);
+        put_line(stdout, text, encoding_, on_terminal_);
     }
 
     void clear() override

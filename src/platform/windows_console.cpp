@@ -35,14 +35,10 @@ public:
         (void)std::setvbuf(stdout, stdout_buffer_.data(), _IOFBF, stdout_buffer_.size());
     }
 
+    // The C runtime has no line buffering (_IOLBF buffers fully), so a console is flushed by hand.
     void write_line(std::string_view text) override
     {
-        EncodedLine encoded{};
-        const std::string_view line = encode_line(text, encoding_, encoded);
-        (void)std::fwrite(line.data(), 1, line.size(), stdout);
-        // The C runtime has no line buffering (_IOLBF buffers fully), so flush by hand.
-        if (on_console_)
-            (void)std::fflush(stdout);
+        put_line(stdout, text, encoding_, on_console_);
     }
 
     void clear() override
