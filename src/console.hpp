@@ -1,9 +1,18 @@
-// console.hpp - the two things the frame loop needs of its platform: line writes and the clear.
+// console.hpp - what the frame loop needs of its platform: a frame written, and the clear.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
+#include "picture.hpp"
+
 namespace locomotive {
+
+// The texts of one frame in the order they are written, each followed by a line end: the
+// banner, the ruler, display lines 1 to 8 and the rail line.
+inline constexpr std::size_t frame_text_count = 2 + picture_row_count + 1;
+using FrameTexts = std::array<std::string_view, frame_text_count>;
 
 class Console {
 public:
@@ -14,11 +23,12 @@ public:
     Console& operator=(Console&&) = delete;
     virtual ~Console() = default;
 
-    // Writes `text` and a line end. On a console or terminal the line is on the screen when
-    // this returns; otherwise standard output's ordinary buffering applies. Failures are ignored.
-    virtual void write_line(std::string_view text) = 0;
+    // Writes the frame's texts, each with a line end. On a console or terminal the whole frame
+    // is on the screen when this returns; otherwise it may wait for the clear. Failures are
+    // ignored.
+    virtual void write_frame(const FrameTexts& texts) = 0;
 
-    // Empties the screen so that the next text starts at its top-left corner. Where that cannot
+    // Empties the screen so that the next frame starts at its top-left corner. Where that cannot
     // be done the next frame simply follows the last one.
     virtual void clear() = 0;
 };

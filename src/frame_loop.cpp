@@ -18,7 +18,9 @@ void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines)
     }
 }
 
-void pause_countdown()
+// Aligned so that the few bytes of the loop never straddle a cache line or fetch block,
+// wherever the linker puts the function: every build then paces alike.
+[[gnu::aligned(64)]] void pause_countdown()
 {
     // volatile keeps every step: the countdown has no effect but the time it takes.
     volatile std::int32_t countdown = pause_steps;
@@ -28,12 +30,12 @@ void pause_countdown()
 
 void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console)
 {
-    console.write_line(banner);
-    console.write_line(as_text(ruler));
     fill_window(scroll_offset, display_lines);
-    for (const DisplayLine& display_line : display_lines)
-        console.write_line(as_text(display_line));
-    console.write_line(as_text(rail_line));
+    FrameTexts texts{banner, as_text(ruler)};
+    for (std::size_t row = 0; row < picture_row_count; ++row)
+        texts[2 + row] = as_text(display_lines[row]);
+    texts.back() = as_text(rail_line);
+    console.write_frame(texts);
     pause_countdown();
     console.clear();
 }

@@ -8,15 +8,22 @@ Python's own code page 437 codec. With --wine the program is a Windows build run
 lines end in CR LF, and the checks that need a POSIX terminal or signals are skipped.
 """
 import argparse
+import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
+import struct
 import subprocess
 import sys
+import tempfile
+import termios
 import time
 import unittest
 from pathlib import Path
+
+import pyte
 
 PROGRAM = None
 WINE = None
@@ -174,16 +181,21 @@ class ThroughAPipe(unittest.TestCase):
 
 
 class TerminalRun:
-    """The program on a pseudo-terminal of its own, as its controlling terminal."""
+    """The program on a pseudo-terminal of its own (80x24), as its controlling terminal."""
 
-    def __init__(self, **env):
+    def __init__(self, program=None, **env):
+        program = program or PROGRAM
         self.pid, self.master = pty.fork()
         if self.pid == 0:
             try:
-                os.execve(PROGRAM, [PROGRAM], clean_environment(**env))
+                os.execve(program[0] if isinstance(program, list) else program,
+                          program if isinstance(program, list) else [program],
+                          clean_environment(**env))
             finally:
                 os._exit(127)
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.output = Reader(self.master)
+        self.received = b""
 
     def __enter__(self):
         return self
@@ -194,25 +206,84 @@ class TerminalRun:
             self.wait_for_end()
         os.close(self.master)
 
+    def read_frames(self, count):
+        """What the program wrote up to the last line end of frame `count`."""
+        while self.received.count(BANNER_TEXT) <= count:
+            self.output.peek(1)
+            self.received += self.output.read(len(self.output.pending))
+        cut = -1
+        for _ in range(count):
+            cut = self.received.index(BANNER_TEXT, cut + 1)
+        for _ in range(12):  # the banner's own, then the ruler's to the rail line's
+            cut = self.received.index(b"\n", cut + 1)
+        return self.received[: cut + 1]
+
     def wait_for_end(self):
-        """The wait status once the program has ended, draining its output meanwhile."""
+        """The wait status once the program has ended, keeping its output meanwhile."""
         deadline = time.monotonic() + READ_TIMEOUT
         while time.monotonic() < deadline:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.pid = None
+                self.drain()
                 return status
-            if select.select([self.master], [], [], 0.01)[0]:
-                try:
-                    os.read(self.master, 65536)
-                except OSError:
-                    pass
+            self.drain(0.01)
         raise AssertionError("the program did not end")
 
-    def expect(self, want, what):
-        got = self.output.read(len(want))
-        if got != want:
-            raise AssertionError(f"{what}: " + describe_difference(got, want, "cp437"))
+    def drain(self, timeout=0.0):
+        while select.select([self.master], [], [], timeout)[0]:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:  # a terminal whose program has gone
+                return
+            if not chunk:
+                return
+            self.received += chunk
+            timeout = 0.0
+
+
+BANNER_TEXT = BANNER.strip().encode()
+GLYPHS = "─│┌┐└┘═▒█"
+LOOKALIKES = dict(zip(GLYPHS, "-|++++=:#"))
+
+
+def rendered(data, utf8):
+    """The screen of a VT100-family terminal emulator, 80x24, after it is sent `data`: bytes
+    in UTF-8 or, without `utf8`, in a single-byte character set."""
+    screen = pyte.Screen(80, 24)
+    stream = pyte.Stream(screen)
+    stream.use_utf8 = False  # honours character set designation and SO/SI
+    stream.feed(data.decode("utf-8" if utf8 else "latin-1"))
+    return screen
+
+
+def expected_screen(offset, lookalike_glyphs=""):
+    """The 24 lines of the screen showing the frame at `offset` from the top-left corner, with
+    the glyphs in `lookalike_glyphs` drawn as their ASCII look-alikes."""
+    window = [row[offset : offset + 79].ljust(79) for row in PICTURE]
+    lines = ["", BANNER.strip("\n"), "", "_" * 79 + " ", *window, "─" * 79]
+    lines = ["".join(LOOKALIKES[c] if c in lookalike_glyphs else c for c in line) for line in lines]
+    return [line.ljust(80) for line in lines + [""] * (24 - len(lines))]
+
+
+def describe_screen_difference(got, want):
+    for number, (g, w) in enumerate(zip(got, want), 1):
+        if g != w:
+            return f"screen line {number}:\n got  {g!r}\n want {w!r}"
+    return "screens differ"
+
+
+# Terminals and the glyphs that they have no alternate character for.
+TERMINALS = [
+    ("xterm-256color", "═█"),
+    ("tmux-256color", "═"),
+    ("screen", "═"),
+    ("vt100", "═█"),
+    ("vt220", "═█"),
+    ("linux", "═"),
+    ("no-such-terminal", GLYPHS),  # unknown: ANSI controls and look-alikes only
+]
+NOT_UTF8 = [{"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {}]  # {}: no locale set at all
 
 
 class OnATerminal(unittest.TestCase):
@@ -220,37 +291,156 @@ class OnATerminal(unittest.TestCase):
         if WINE:
             self.skipTest("needs a POSIX pseudo-terminal")
 
-    def test_clear_comes_from_the_terminal_description(self):
-        # The terminal turns each line end into CR LF.
-        ansi = b"\033[H\033[J"
-        cases = [
-            ({"TERM": "xterm"}, ansi),  # home and clear to end of screen from terminfo
-            ({"TERM": "no-such-terminal"}, ansi),
-            ({}, ansi),  # TERM unset
-            ({"TERM": "dumb"}, b""),  # cannot clear: frames follow one another
-        ]
-        for env, clear in cases:
-            with self.subTest(env=env), TerminalRun(LC_ALL="C", **env) as run:
-                for offset in offsets(3):
-                    run.expect(expected_frame(offset, line_end="\r\n"), f"frame at {offset}")
-                    run.expect(clear, f"clear after frame at {offset}")
+    def expect_screen(self, screen, want, what):
+        if screen.display != want:
+            self.fail(f"{what}: " + describe_screen_difference(screen.display, want))
 
-    def test_glyphs_are_utf8_in_a_utf8_locale(self):
-        with TerminalRun(LC_ALL="C.UTF-8", TERM="xterm") as run:
-            want = expected_frame(243, "utf-8", "\r\n") + b"\033[H\033[J"
-            want += expected_frame(242, "utf-8", "\r\n")
-            self.assertEqual(run.output.read(len(want)), want)
+    def test_every_terminal_shows_whole_frames_in_any_locale(self):
+        # The first frame where the cursor stood (the top-left corner of a new terminal), and
+        # after a dozen frames only the twelfth: each cell the glyph, or its look-alike.
+        cases = [(term, lookalikes, env) for term, lookalikes in TERMINALS for env in NOT_UTF8]
+        cases += [("xterm-256color", "", {"LC_ALL": "C.UTF-8"}), (None, GLYPHS, {"LC_ALL": "C"})]
+        for term, lookalikes, env in cases:
+            settings = {**env, **({"TERM": term} if term else {})}
+            with self.subTest(**settings), TerminalRun(**settings) as run:
+                utf8 = "UTF-8" in env.get("LC_ALL", "")
+                for frames in (1, 12):
+                    screen = rendered(run.read_frames(frames), utf8)
+                    offset = offsets(frames)[-1]
+                    self.expect_screen(screen, expected_screen(offset, lookalikes),
+                                       f"after {frames} frames")
+                    self.assertEqual(screen.charset, 0, "left in the alternate character set")
 
-    def test_ctrl_c_ends_the_program_at_any_moment_of_a_frame(self):
-        # Moments spread over a frame: the line writes, the pause, the clear.
-        for delay in (0.0, 0.004, 0.009, 0.015, 0.022, 0.03, 0.041):
-            with self.subTest(delay=delay), TerminalRun(LC_ALL="C", TERM="xterm") as run:
-                run.output.peek(1)
-                time.sleep(delay)
-                os.write(run.master, b"\x03")
-                status = run.wait_for_end()
-                self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
-                self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
+    def test_a_dumb_terminal_gets_no_escape_codes_and_frames_follow_one_another(self):
+        with TerminalRun(LC_ALL="C", TERM="dumb") as run:
+            data = run.read_frames(3)
+        want = b"".join(
+            expected_frame(offset, line_end="\r\n")
+            .decode("cp437")
+            .translate(str.maketrans(LOOKALIKES))
+            .encode("ascii")
+            for offset in offsets(3)
+        )
+        self.assertEqual(data, want)
+
+    def test_interrupts_leave_the_terminal_in_its_normal_character_set(self):
+        # Ctrl+C at moments spread over a frame, and Ctrl+C, SIGTERM and SIGHUP while the
+        # program's writes are blocked because the terminal has stopped reading for a second.
+        moments = [(b"\x03", delay, False) for delay in (0.0, 0.004, 0.009, 0.022, 0.041)]
+        moments += [(b"\x03", 0.0, True), (signal.SIGTERM, 0.0, True), (signal.SIGHUP, 0.0, True)]
+        # The interrupted write may have stopped anywhere; the program's last bytes switch the
+        # character set back (a terminal's kernel driver tends to stop a blocked write at a
+        # line end, where it is back already, so the screen alone cannot tell).
+        for term, leave_alternate in (("xterm-256color", b"\033(B"), ("screen", b"\x0f")):
+            for interrupt, delay, blocked in moments:
+                with self.subTest(term=term, interrupt=interrupt, delay=delay, blocked=blocked), \
+                        TerminalRun(LC_ALL="C", TERM=term) as run:
+                    run.read_frames(1)
+                    time.sleep(1.0 if blocked else delay)
+                    if interrupt == b"\x03":
+                        os.write(run.master, interrupt)
+                    else:
+                        os.kill(run.pid, interrupt)
+                    status = run.wait_for_end()
+                    expected_signal = signal.SIGINT if interrupt == b"\x03" else interrupt
+                    self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+                    self.assertEqual(os.WTERMSIG(status), expected_signal)
+                    self.assertTrue(run.received.endswith(leave_alternate), run.received[-40:])
+                    # What the shell prints next reads as text.
+                    screen = rendered(run.received + b"\r\n$ qxa0", utf8=False)
+                    self.assertEqual(screen.display[screen.cursor.y][:6], "$ qxa0")
+
+    def test_one_write_a_frame(self):
+        for setting, output in (("terminal", None), ("pipe", subprocess.PIPE)):
+            with self.subTest(output=setting), tempfile.TemporaryDirectory() as scratch:
+                trace = Path(scratch) / "writes"
+                command = ["strace", "-e", "trace=write", "-e", "signal=none", "-o", str(trace),
+                           "-s", "0", PROGRAM]
+                env = {"LC_ALL": "C", "TERM": "xterm-256color"}
+                if output is None:
+                    with TerminalRun([shutil.which("strace"), *command[1:]], **env) as run:
+                        run.read_frames(30)
+                else:
+                    process = subprocess.Popen(command, stdout=output, env=clean_environment(**env))
+                    Reader(process.stdout.fileno()).read(30 * 837)
+                    process.kill()
+                    process.wait()
+                    process.stdout.close()
+                sizes = [int(line.rsplit("= ", 1)[1]) for line in trace.read_text().splitlines()
+                         if line.startswith("write(1,") and "= " in line]
+                frames = [size for size in sizes if size > 100]
+                self.assertGreaterEqual(len(frames), 20, sizes)
+                if output is None:  # frames, each followed by its clear on its own
+                    self.assertEqual(sizes[0], frames[0])
+                    self.assertTrue(all(size < 20 for size in sizes[1::2]), sizes)
+                    self.assertTrue(all(size > 100 for size in sizes[0::2][:-1]), sizes)
+                else:  # each frame and its form feed, 837 bytes in code page 437
+                    self.assertEqual(set(frames[:-1]), {837}, sizes)
+                    self.assertEqual(len(frames), len(sizes))
+
+
+class InTmux(unittest.TestCase):
+    """The program in tmux, in a shell with job control, as a person would run it."""
+
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs a POSIX terminal")
+        self.socket = f"locomotive-test-{os.getpid()}"
+        self.addCleanup(self.tmux, "kill-server", check=False)
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, check=check).stdout
+
+    def history_size(self):
+        return int(self.tmux("display-message", "-p", "-t", "t", "#{history_size}"))
+
+    def screen(self):
+        """The pane as its attached terminal would show it, character sets and all."""
+        # tmux shifts out to G1 for its line-drawing cells, which its terminal's enacs has set
+        # to the DEC graphics; the last line end would scroll the screen.
+        capture = self.tmux("capture-pane", "-e", "-p", "-t", "t").rstrip("\n")
+        return rendered(("\033)0" + capture.replace("\n", "\r\n")).encode(), utf8=True).display
+
+    def wait_for(self, predicate, what):
+        deadline = time.monotonic() + READ_TIMEOUT
+        while not predicate():
+            if time.monotonic() > deadline:
+                self.fail(f"waited in vain for {what}; screen:\n" + "\n".join(self.screen()))
+            time.sleep(0.05)
+
+    def test_history_kept_job_control_and_interrupt(self):
+        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
+                  "env", "PS1=$ ", "LC_ALL=C", "bash", "--norc", "--noprofile")
+        lookalikes = dict(TERMINALS)[self.tmux("show-options", "-gv", "default-terminal").strip()]
+        self.tmux("send-keys", "-t", "t", "seq 300", "Enter")
+        self.wait_for(lambda: self.history_size() >= 270, "seq's lines")
+        before = self.history_size()
+        self.tmux("send-keys", "-t", "t", f"{PROGRAM}", "Enter")
+        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
+        time.sleep(0.5)
+        started = self.history_size()
+        time.sleep(2)
+        self.assertLessEqual(started - before, 2 * 24, "more than the first frame and one screen")
+        self.assertEqual(self.history_size(), started, "frames pushed into the history")
+
+        # Ctrl+Z: the shell's report reads as text; fg: the animation goes on, drawn right.
+        self.tmux("send-keys", "-t", "t", "C-z")
+        self.wait_for(lambda: any("Stopped" in line for line in self.screen()), "the stop")
+        self.tmux("send-keys", "-t", "t", "echo qxa0", "Enter")
+        self.wait_for(lambda: any(line.startswith("qxa0") for line in self.screen()), "echo")
+        self.tmux("send-keys", "-t", "t", "fg", "Enter")
+        frames = [expected_screen(offset, lookalikes) for offset in range(1, 244)]
+        self.wait_for(lambda: self.screen() in frames, "a whole frame, and nothing else, after fg")
+
+        # Ctrl+C: the status of an interrupt, the shell's text as text, the history all there.
+        self.tmux("send-keys", "-t", "t", "C-c")
+        self.tmux("send-keys", "-t", "t", "echo status $?", "Enter")
+        self.wait_for(lambda: any(line.startswith("status 130") for line in self.screen()),
+                      "the exit status")
+        history = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
+        numbers = [line for line in history if line.isdigit()]
+        self.assertEqual(numbers[-300:], [str(n) for n in range(1, 301)])
 
 
 if __name__ == "__main__":

@@ -75,10 +75,15 @@ TEST(Window, LastFrameOfAPassShowsColumnsOneTo79)
     EXPECT_EQ(text_of(lines[1]), blank_line());
 }
 
-// Keeps what the frame loop sends, in order; the clear is recorded as the text "<clear>".
+// Keeps what the frame loop sends, in order: each frame's texts, then "<end of frame>"; the
+// clear is recorded as the text "<clear>".
 class RecordingConsole final : public Console {
 public:
-    void write_line(std::string_view text) override { calls_.emplace_back(text); }
+    void write_frame(const FrameTexts& texts) override
+    {
+        calls_.insert(calls_.end(), texts.begin(), texts.end());
+        calls_.emplace_back("<end of frame>");
+    }
     void clear() override { calls_.emplace_back("<clear>"); }
     [[nodiscard]] const std::vector<std::string>& calls() const { return calls_; }
 
@@ -86,7 +91,7 @@ private:
     std::vector<std::string> calls_;
 };
 
-TEST(Frame, WritesElevenTextsThenClears)
+TEST(Frame, WritesElevenTextsAsOneFrameThenClears)
 {
     RecordingConsole console;
     DisplayLines lines = after_last_frame();
@@ -96,6 +101,7 @@ TEST(Frame, WritesElevenTextsThenClears)
     for (std::size_t row = 0; row < picture_row_count; ++row)
         expected.emplace_back(text_of(lines[row]));
     expected.emplace_back(std::string(79, static_cast<char>(0xC4)));
+    expected.emplace_back("<end of frame>");
     expected.emplace_back("<clear>");
     EXPECT_EQ(console.calls(), expected);
     EXPECT_EQ(lines[6][0], '\\');  // the window was filled for this frame's offset

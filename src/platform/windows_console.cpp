@@ -1,5 +1,7 @@
-// windows_console.cpp - the console on Windows: code page 437 bytes, cleared by "cls".
+// windows_console.cpp - the console on Windows: Unicode cells on a console, code page 437 bytes
+// when redirected, cleared by "cls".
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,38 +9,42 @@
 #include <windows.h>
 
 #include "console.hpp"
-#include "line_encoding.hpp"
+#include "frame_encoding.hpp"
 
 namespace locomotive {
 
 namespace {
 
-bool output_is_console()
+bool is_console(HANDLE handle)
 {
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-}
-
-// Code page 437 bytes, as the console shows them by default, unless the console is already set
-// to UTF-8. The program changes no console setting: a code page it set would outlive it in the
-// user's console.
-Encoding encoding_of_console(bool on_console)
-{
-    return on_console && GetConsoleOutputCP() == CP_UTF8 ? Encoding::utf8 : Encoding::cp437;
+    return GetConsoleMode(handle, &mode) != 0;
 }
 
 class WindowsConsole final : public Console {
 public:
-    WindowsConsole() : on_console_(output_is_console()), encoding_(encoding_of_console(on_console_))
+    WindowsConsole() : output_(GetStdHandle(STD_OUTPUT_HANDLE)), on_console_(is_console(output_))
     {
         // A buffer of our own, so that no allocation happens once the frames run.
         (void)std::setvbuf(stdout, stdout_buffer_.data(), _IOFBF, stdout_buffer_.size());
     }
 
-    // The C runtime has no line buffering (_IOLBF buffers fully), so a console is flushed by hand.
-    void write_line(std::string_view text) override
+    void write_frame(const FrameTexts& texts) override
     {
-        put_line(stdout, text, encoding_, on_console_);
+        if (!on_console_) {
+            // Redirected: code page 437 bytes; the C runtime's text mode makes the line ends CR LF.
+            const std::string_view frame = encode_frame(texts, Rendition{}, frame_buffer_);
+            (void)std::fwrite(frame.data(), 1, frame.size(), stdout);
+            return;
+        }
+        // The console holds Unicode cells: written as UTF-16, the glyphs are right whatever the
+        // console's code page, and the program changes no console setting. One call a frame.
+        const std::u16string_view frame = encode_wide_frame(texts, wide_frame_);
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            console_units_[i] = static_cast<wchar_t>(frame[i]);
+        DWORD written = 0;
+        (void)WriteConsoleW(output_, console_units_.data(), static_cast<DWORD>(frame.size()),
+                            &written, nullptr);
     }
 
     void clear() override
@@ -50,9 +56,12 @@ public:
     }
 
 private:
+    HANDLE output_;
     bool on_console_;
-    Encoding encoding_;
     std::array<char, BUFSIZ> stdout_buffer_{};
+    FrameBuffer frame_buffer_{};
+    WideFrameBuffer wide_frame_{};
+    std::array<wchar_t, wide_frame_size> console_units_{};
 };
 
 }  // namespace

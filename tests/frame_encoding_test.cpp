@@ -1,0 +1,307 @@
+// frame_encoding_test.cpp - a frame as code page 437, UTF-8, a terminal's glyphs and UTF-16.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "frame_encoding.hpp"
+#include "frame_loop.hpp"
+
+namespace locomotive {
+namespace {
+
+std::string byte(int value)
+{
+    return {static_cast<char>(value)};
+}
+
+// A frame whose first text is `text` and whose other ten are empty.
+FrameTexts frame_of(std::string_view text)
+{
+    FrameTexts texts{};
+    texts[0] = text;
+    return texts;
+}
+
+std::string encoded(const FrameTexts& texts, const Rendition& rendition)
+{
+    FrameBuffer out{};
+    return std::string(encode_frame(texts, rendition, out));
+}
+
+Rendition rendition_of(Encoding encoding)
+{
+    Rendition rendition;
+    rendition.encoding = encoding;
+    return rendition;
+}
+
+// Visible stand-ins for a terminal's control strings.
+Rendition marked_terminal(std::string_view acsc)
+{
+    Rendition rendition = rendition_of(Encoding::terminal_glyphs);
+    rendition.terminal_glyphs = terminal_glyphs_from_acsc(acsc);
+    rendition.enter_alternate = "<in>";
+    rendition.leave_alternate = "<out>";
+    rendition.erase_line = "<el>";
+    rendition.erase_below = "<ed>";
+    return rendition;
+}
+
+// The ten empty texts after the first: each a line end, with its erase where there is one.
+std::string empty_lines(std::string_view erase_line = "")
+{
+    std::string lines;
+    for (std::size_t i = 1; i < frame_text_count; ++i)
+        lines += std::string(erase_line) + "\n";
+    return lines;
+}
+
+// The frame the loop writes at `scroll_offset`, as its texts.
+struct RealFrame {
+    explicit RealFrame(std::int32_t scroll_offset)
+    {
+        fill_window(scroll_offset, lines);
+        texts = {banner, as_text(ruler)};
+        for (std::size_t row = 0; row < picture_row_count; ++row)
+            texts[2 + row] = as_text(lines[row]);
+        texts.back() = as_text(rail_line);
+    }
+    DisplayLines lines{};
+    FrameTexts texts{};
+};
+
+// Each of the nine glyphs: code page 437 byte, UTF-8, alternate set letter and look-alike.
+struct GlyphCase {
+    int cp437;
+    std::string_view utf8;
+    char16_t utf16;
+    char letter;  // in an alternate set mapped letter for letter, as xterm's is
+    char lookalike;
+};
+constexpr std::array<GlyphCase, 9> glyph_cases{{
+    {0xC4, "\u2500", u'\u2500', 'q', '-'},
+    {0xB3, "\u2502", u'\u2502', 'x', '|'},
+    {0xDA, "\u250C", u'\u250C', 'l', '+'},
+    {0xBF, "\u2510", u'\u2510', 'k', '+'},
+    {0xC0, "\u2514", u'\u2514', 'm', '+'},
+    {0xD9, "\u2518", u'\u2518', 'j', '+'},
+    {0xCD, "\u2550", u'\u2550', '\0', '='},  // no alternate set has it
+    {0xB1, "\u2592", u'\u2592', 'a', ':'},
+    {0xDB, "\u2588", u'\u2588', '0', '#'},
+}};
+
+constexpr std::string_view xterm_acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~00";
+
+TEST(FrameEncoding, EachGlyphInEveryEncoding)
+{
+    for (const GlyphCase& glyph : glyph_cases) {
+        SCOPED_TRACE(glyph.cp437);
+        const std::string cp437 = byte(glyph.cp437);
+        EXPECT_EQ(encoded(frame_of(cp437), rendition_of(Encoding::cp437)),
+                  cp437 + "\n" + empty_lines());
+        EXPECT_EQ(encoded(frame_of(cp437), rendition_of(Encoding::utf8)),
+                  std::string(glyph.utf8) + "\n" + empty_lines());
+
+        const std::string in_alternate =
+            glyph.letter != '\0' ? "<in>" + std::string(1, glyph.letter) + "<out>"
+                                 : std::string(1, glyph.lookalike);
+        EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),
+                  in_alternate + "<el>\n" + empty_lines("<el>") + "<ed>");
+        EXPECT_EQ(encoded(frame_of(cp437), marked_terminal("")),
+                  std::string(1, glyph.lookalike) + "<el>\n" + empty_lines("<el>") + "<ed>");
+
+        WideFrameBuffer wide{};
+        EXPECT_EQ(encode_wide_frame(frame_of(cp437), wide).substr(0, 3),
+                  (std::u16string{glyph.utf16, u'\r', u'\n'}));
+    }
+}
+
+TEST(FrameEncoding, AsciiAndNewlinesPassUnchanged)
+{
+    const std::string text = "\n R.V. |_-/\\<>12 qxa0 \n";
+    for (const Encoding encoding : {Encoding::cp437, Encoding::utf8})
+        EXPECT_EQ(encoded(frame_of(text), rendition_of(encoding)), text + "\n" + empty_lines());
+    // Letters that name alternate characters stay letters: never inside a switch.
+    EXPECT_EQ(encoded(frame_of(text), marked_terminal(xterm_acsc)),
+              "<el>\n R.V. |_-/\\<>12 qxa0 <el>\n<el>\n" + empty_lines("<el>") + "<ed>");
+}
+
+TEST(FrameEncoding, AlternateRunsCloseAtTheirEndAndAtEveryLineEnd)
+{
+    const std::string text = "a" + byte(0xC4) + byte(0xBF) + "b" + byte(0xB3) + "\n" + byte(0xDB);
+    EXPECT_EQ(encoded(frame_of(text), marked_terminal(xterm_acsc)),
+              "a<in>qk<out>b<in>x<out><el>\n<in>0<out><el>\n" + empty_lines("<el>") + "<ed>");
+    // The double horizontal, a look-alike, ends a run like any ASCII character.
+    const std::string mixed = byte(0xC4) + byte(0xCD) + byte(0xC4);
+    EXPECT_EQ(encoded(frame_of(mixed), marked_terminal(xterm_acsc)),
+              "<in>q<out>=<in>q<out><el>\n" + empty_lines("<el>") + "<ed>");
+}
+
+TEST(FrameEncoding, AlternateCharactersComeFromAcsc)
+{
+    struct Case {
+        std::string_view terminal;
+        std::string_view acsc;
+        std::string_view expected;  // the nine glyphs in table order, '*' marking alternate ones
+    };
+    const std::array<Case, 5> cases{{
+        {"xterm", xterm_acsc, "*q*x*l*k*m*j=*a*0"},
+        {"vt100, no block", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "*q*x*l*k*m*j=*a#"},
+        {"code page 437 (ansi)",
+         "+\x10,\x11-\x18.\x19" "0\xDB`\x04" "a\xB1" "f\xF8g\xF1h\xB0j\xD9k\xBFl\xDAm\xC0n\xC5o~"
+         "p\xC4q\xC4r\xC4s_t\xC3u\xB4v\xC1w\xC2x\xB3y\xF3z\xF2{\xE3|\xD8}\x9C~\xFE",
+         "*\xC4*\xB3*\xDA*\xBF*\xC0*\xD9=*\xB1*\xDB"},
+        {"none", "", "-|++++=:#"},
+        // Only the first of each pair is a letter: 'q' as a target names nothing, and a
+        // letter left without its target at the end is ignored.
+        {"odd", "+qx", "-|++++=:#"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        std::string shown;
+        for (const TerminalGlyph& glyph : terminal_glyphs_from_acsc(c.acsc))
+            shown += (glyph.alternate ? "*" : "") + std::string(1, glyph.byte);
+        EXPECT_EQ(shown, c.expected);
+    }
+}
+
+// Takes `control` off the front of `bytes` where it stands there.
+bool take(std::string_view& bytes, std::string_view control)
+{
+    if (bytes.substr(0, control.size()) != control)
+        return false;
+    bytes.remove_prefix(control.size());
+    return true;
+}
+
+// Reads terminal bytes back the way a terminal does: switches, erases and alternate
+// characters undone into the code page 437 text that was encoded.
+std::string decoded(std::string_view bytes, const Rendition& rendition)
+{
+    std::string text;
+    bool in_alternate = false;
+    while (!bytes.empty()) {
+        if (take(bytes, rendition.enter_alternate)) {
+            EXPECT_FALSE(in_alternate) << "switched in twice";
+            in_alternate = true;
+        } else if (take(bytes, rendition.leave_alternate)) {
+            EXPECT_TRUE(in_alternate) << "switched out twice";
+            in_alternate = false;
+        } else if (!take(bytes, rendition.erase_line) && !take(bytes, rendition.erase_below)) {
+            const char shown = bytes.front();
+            bytes.remove_prefix(1);
+            char original = shown;
+            for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
+                const TerminalGlyph& glyph = rendition.terminal_glyphs[i];
+                if (glyph.byte == shown && glyph.alternate == in_alternate &&
+                    (in_alternate || shown == '='))
+                    original = static_cast<char>(drawing_glyphs[i].cp437);
+            }
+            EXPECT_FALSE(in_alternate && original == shown) << "not a glyph inside a switch";
+            text += original;
+        }
+    }
+    EXPECT_FALSE(in_alternate) << "the frame ends in the alternate character set";
+    return text;
+}
+
+std::string joined(const FrameTexts& texts)
+{
+    std::string text;
+    for (const std::string_view part : texts)
+        text += std::string(part) + "\n";
+    return text;
+}
+
+TEST(FrameEncoding, WholeFramesInTheTerminalsGlyphsReadBackAsTheFrame)
+{
+    for (const std::int32_t offset : {243, 241, 166, 120, 60, 1}) {
+        SCOPED_TRACE(offset);
+        const RealFrame frame(offset);
+        const Rendition rendition = marked_terminal(xterm_acsc);
+        const std::string bytes = encoded(frame.texts, rendition);
+        EXPECT_EQ(decoded(bytes, rendition), joined(frame.texts));
+        EXPECT_EQ(bytes.substr(bytes.size() - 9), "<el>\n<ed>");
+        std::size_t erased_line_ends = 0;
+        for (std::size_t at = bytes.find("<el>\n"); at != std::string::npos;
+             at = bytes.find("<el>\n", at + 1))
+            ++erased_line_ends;
+        EXPECT_EQ(erased_line_ends, frame_line_ends);
+    }
+}
+
+TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
+{
+    // Texts as long as a frame's, glyph and ASCII alternating (a switch in and out for every
+    // glyph), with control strings of the greatest length sent.
+    const RealFrame real(1);
+    std::array<std::string, frame_text_count> storage;
+    FrameTexts texts{};
+    for (std::size_t i = 0; i < frame_text_count; ++i) {
+        for (std::size_t column = 0; column < real.texts[i].size(); ++column)
+            storage[i] += column % 2 == 0 ? byte(0xC4) : "_";
+        texts[i] = storage[i];
+    }
+    texts[0] = banner;  // its newlines stay where they are
+    const std::string longest_switch_control(longest_switch, '\x0e');
+    const std::string longest_erase_control(longest_erase, '\0');
+    Rendition rendition = rendition_of(Encoding::terminal_glyphs);
+    rendition.terminal_glyphs = terminal_glyphs_from_acsc(xterm_acsc);
+    rendition.enter_alternate = rendition.leave_alternate = longest_switch_control;
+    rendition.erase_line = rendition.erase_below = longest_erase_control;
+
+    std::size_t glyphs = 0;
+    std::size_t characters = 0;
+    for (const std::string_view text : texts) {
+        characters += text.size();
+        for (const char c : text)
+            glyphs += c == static_cast<char>(0xC4) ? 1 : 0;
+    }
+    const std::size_t expected = characters + frame_text_count + glyphs * 2 * longest_switch +
+                                 (frame_line_ends + 1) * longest_erase;
+    FrameBuffer out{};
+    EXPECT_EQ(encode_frame(texts, rendition, out).size(), expected);
+    EXPECT_LT(expected, out.size());  // a byte to spare for the form feed
+
+    // A real frame in UTF-8 with erases fits too.
+    Rendition utf8 = rendition;
+    utf8.encoding = Encoding::utf8;
+    EXPECT_LT(encode_frame(real.texts, utf8, out).size(), out.size());
+}
+
+TEST(FrameEncoding, ControlsTooLongToSendWholeAreLeftOut)
+{
+    Rendition rendition = marked_terminal(xterm_acsc);
+    const std::string too_long_switch(longest_switch + 1, 'S');
+    const std::string too_long_erase(longest_erase + 1, 'E');
+    rendition.enter_alternate = rendition.leave_alternate = too_long_switch;
+    rendition.erase_line = rendition.erase_below = too_long_erase;
+    // Without switches the glyphs are look-alikes, never letters of the alternate set.
+    EXPECT_EQ(encoded(frame_of(byte(0xC4) + "x"), rendition), "-x\n" + empty_lines());
+}
+
+TEST(FrameEncoding, WideFrameHasTheGlyphsAndCrLfLineEnds)
+{
+    const RealFrame frame(60);
+    WideFrameBuffer out{};
+    const std::u16string_view wide = encode_wide_frame(frame.texts, out);
+
+    std::u16string expected;
+    for (const char c : joined(frame.texts)) {
+        if (c == '\n')
+            expected += u"\r\n";
+        else if (static_cast<unsigned char>(c) < 0x80)
+            expected += static_cast<char16_t>(c);
+        for (const GlyphCase& glyph : glyph_cases)
+            if (static_cast<unsigned char>(c) == glyph.cp437)
+                expected += glyph.utf16;
+    }
+    EXPECT_EQ(wide, expected);
+    // 825 characters, 13 line ends each two units long, the banner's two counted once already.
+    EXPECT_EQ(wide.size(), 825 + 11 + 13);
+    EXPECT_EQ(wide.size(), out.size());
+}
+
+}  // namespace
+}  // namespace locomotive
