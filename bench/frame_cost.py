@@ -18,13 +18,14 @@ import statistics
 import subprocess
 import time
 
-CLEAR = b"\033[H\033[J"
+CLEAR = b"\033[H"  # the cursor home: every clear begins with it
 
 
-def time_per_frame(program, frames):
+def time_per_frame(program, frames, cpu):
     """Mean seconds from one clear to the next, over `frames` frames on a terminal."""
     pid, master = pty.fork()
     if pid == 0:
+        os.sched_setaffinity(0, {cpu})
         os.execve(program, [program], {"TERM": "xterm", "LC_ALL": "C.UTF-8"})
     try:
         stamps, tail = [], b""
@@ -43,10 +44,15 @@ def time_per_frame(program, frames):
         os.close(master)
 
 
-def time_per_pause(bare_pause, pauses):
+def time_per_pause(bare_pause, pauses, cpu):
     """Mean seconds of one bare pause, as the program itself measures it."""
     output = subprocess.run(
-        [bare_pause], input=str(pauses), capture_output=True, check=True, text=True
+        [bare_pause],
+        input=str(pauses),
+        capture_output=True,
+        check=True,
+        text=True,
+        preexec_fn=lambda: os.sched_setaffinity(0, {cpu}),
     )
     return float(output.stdout) / 1e9
 
@@ -59,11 +65,19 @@ def main():
     parser.add_argument("--frames", type=int, default=30)
     options = parser.parse_args()
 
+    # The program and its yardstick on one processor, the reader on another: on a shared
+    # machine processors differ in speed from moment to moment, and the two measured on two
+    # of them would compare the processors.
+    allowed = sorted(os.sched_getaffinity(0))
+    measured_cpu = allowed[-1]
+    if len(allowed) > 1:
+        os.sched_setaffinity(0, set(allowed[:-1]))
+
     # Short rounds, the two measurements side by side, against the machine's drift in speed.
     ratios = []
     for round_number in range(1, options.rounds + 1):
-        frame = time_per_frame(os.path.abspath(options.program), options.frames)
-        pause = time_per_pause(os.path.abspath(options.bare_pause), options.frames)
+        frame = time_per_frame(os.path.abspath(options.program), options.frames, measured_cpu)
+        pause = time_per_pause(os.path.abspath(options.bare_pause), options.frames, measured_cpu)
         ratios.append(frame / pause)
         print(
             f"round {round_number}: frame {frame * 1e3:.3f} ms, pause {pause * 1e3:.3f} ms,"

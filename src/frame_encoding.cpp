@@ -1,19 +1,27 @@
 // frame_encoding.cpp - code page 437 to UTF-8, UTF-16 or a terminal's glyphs, with the erases.
 #include "frame_encoding.hpp"
 
-#include <algorithm>
 
 namespace locomotive {
 
 namespace {
 
+// For every byte value, the index of its drawing glyph in drawing_glyphs, or -1 for ASCII: a
+// look-up per character, cheap even in an unoptimised build.
+constexpr std::array<int, 256> glyph_indexes = [] {
+    std::array<int, 256> indexes{};
+    for (int& index : indexes)
+        index = -1;
+    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i)
+        indexes[drawing_glyphs[i].cp437] = static_cast<int>(i);
+    return indexes;
+}();
+
 // The drawing glyph of a code page 437 byte, or nullptr for an ASCII character.
 const Glyph* glyph_of(char byte)
 {
-    const auto* glyph =
-        std::find_if(drawing_glyphs.begin(), drawing_glyphs.end(),
-                     [byte](const Glyph& g) { return g.cp437 == static_cast<unsigned char>(byte); });
-    return glyph != drawing_glyphs.end() ? glyph : nullptr;
+    const int index = glyph_indexes[static_cast<unsigned char>(byte)];
+    return index < 0 ? nullptr : &drawing_glyphs[static_cast<std::size_t>(index)];
 }
 
 // Appends to a FrameBuffer. The buffer is sized for the worst frame, so nothing of a frame is
@@ -75,7 +83,8 @@ void put_terminal_glyph(char byte, const Rendition& rendition, bool switches,
     const Glyph* glyph = glyph_of(byte);
     TerminalGlyph shown{byte, false};
     if (glyph != nullptr)
-        shown = rendition.terminal_glyphs[static_cast<std::size_t>(glyph - drawing_glyphs.data())];
+        shown = rendition.terminal_glyphs[static_cast<std::size_t>(
+            glyph_indexes[static_cast<unsigned char>(byte)])];
     if (shown.alternate && !switches)
         shown = {glyph->lookalike, false};
     if (shown.alternate != in_alternate) {

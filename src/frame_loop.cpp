@@ -18,9 +18,10 @@ void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines)
     }
 }
 
-// Aligned so that the few bytes of the loop never straddle a cache line or fetch block,
-// wherever the linker puts the function: every build then paces alike.
-[[gnu::aligned(64)]] void pause_countdown()
+// Never inlined, and aligned, so that the few bytes of the loop lie in one 64-byte block
+// wherever the linker puts the code: a loop that straddles two runs markedly slower on some
+// processors, so every build would pace differently.
+[[gnu::noinline, gnu::aligned(64)]] void pause_countdown()
 {
     // volatile keeps every step: the countdown has no effect but the time it takes.
     volatile std::int32_t countdown = pause_steps;
