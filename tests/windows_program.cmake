@@ -1,6 +1,8 @@
 # Checks that PROGRAM is a single-file 32-bit Windows console program: PE32, Intel 80386, the
-# console subsystem, and no DLL besides the system's kernel32 and msvcrt.
+# console subsystem, no DLL besides the system's kernel32 and msvcrt, no kernel32 function that
+# Windows XP lacks, and no time stamp in its header.
 # usage: cmake -DOBJDUMP=... -DPROGRAM=... -P windows_program.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p -f ${PROGRAM}
     OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -21,4 +23,37 @@ foreach(import IN LISTS imports)
         message(FATAL_ERROR "${PROGRAM} needs a DLL that Windows does not have: ${import}")
     endif()
 endforeach()
-message(STATUS "${PROGRAM}: single-file PE32 console program; imports ${imports}")
+# kernel32 functions that Windows XP has (Microsoft's reference gives each one's minimum
+# version; all of these are Windows 2000 or XP). A toolchain that brings in a newer one, such
+# as GetTickCount64 with the winpthread library, fails here.
+set(windows_xp_kernel32
+    AddVectoredExceptionHandler CloseHandle CreateEventA CreateEventW CreateSemaphoreA
+    CreateSemaphoreW DeleteCriticalSection DuplicateHandle EnterCriticalSection ExitProcess
+    FreeLibrary GetConsoleMode GetConsoleOutputCP GetCurrentProcess GetCurrentProcessId
+    GetCurrentThread GetCurrentThreadId GetFileType GetLastError GetModuleFileNameA
+    GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetProcAddress GetStartupInfoA
+    GetStdHandle GetSystemTimeAsFileTime GetTickCount InitializeCriticalSection
+    InitializeCriticalSectionAndSpinCount IsDBCSLeadByteEx IsDebuggerPresent
+    LeaveCriticalSection LoadLibraryA LoadLibraryW MultiByteToWideChar QueryPerformanceCounter
+    QueryPerformanceFrequency RaiseException ReleaseSemaphore RemoveVectoredExceptionHandler
+    ResetEvent SetEvent SetLastError SetUnhandledExceptionFilter Sleep TerminateProcess TlsAlloc
+    TlsFree TlsGetValue TlsSetValue UnhandledExceptionFilter VirtualProtect VirtualQuery
+    WaitForSingleObject WideCharToMultiByte WriteConsoleW WriteFile)
+string(REGEX MATCH "DLL Name: KERNEL32.dll[^\n]*\n[^\n]*\n(([ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z0-9_]+\n)+)"
+       kernel32_table "${headers}")
+string(REGEX MATCHALL "[A-Za-z0-9_]+\n" kernel32_functions "${CMAKE_MATCH_1}")
+string(REPLACE "\n" "" kernel32_functions "${kernel32_functions}")
+if(NOT kernel32_functions)
+    message(FATAL_ERROR "${PROGRAM}: no kernel32 imports found in its headers")
+endif()
+foreach(function IN LISTS kernel32_functions)
+    if(NOT function IN_LIST windows_xp_kernel32)
+        message(FATAL_ERROR "${PROGRAM} imports ${function} from kernel32, not known to Windows XP")
+    endif()
+endforeach()
+
+if(NOT headers MATCHES "Time/Date[ \t]+Thu Jan  1 00:00:00 1970")
+    message(FATAL_ERROR "${PROGRAM}: a time stamp in its header makes every build different")
+endif()
+message(STATUS "${PROGRAM}: single-file PE32 console program; imports ${imports}; kernel32: "
+               "${kernel32_functions}")
