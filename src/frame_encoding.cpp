@@ -1,21 +1,24 @@
 // frame_encoding.cpp - code page 437 to UTF-8, UTF-16 or a terminal's glyphs, with the erases.
 #include "frame_encoding.hpp"
 
-
 namespace locomotive {
 
 namespace {
 
 // For every byte value, the index of its drawing glyph in drawing_glyphs, or -1 for ASCII: a
 // look-up per character, cheap even in an unoptimised build.
-constexpr std::array<int, 256> glyph_indexes = [] {
+constexpr std::array<int, 256> glyph_index_table()
+{
+    // Loops, not std::fill, which is constexpr only from C++20.
     std::array<int, 256> indexes{};
     for (int& index : indexes)
-        index = -1;
-    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i)
-        indexes[drawing_glyphs[i].cp437] = static_cast<int>(i);
+        index = -1;  // cppcheck-suppress useStlAlgorithm
+    int index = 0;
+    for (const Glyph& glyph : drawing_glyphs)
+        indexes[glyph.cp437] = index++;
     return indexes;
-}();
+}
+constexpr std::array<int, 256> glyph_indexes = glyph_index_table();
 
 // The drawing glyph of a code page 437 byte, or nullptr for an ASCII character.
 const Glyph* glyph_of(char byte)
@@ -77,8 +80,8 @@ bool can_switch(const Rendition& rendition)
 // Writes one character of a text in the terminal's glyphs, switching the alternate character
 // set on and off around runs of alternate characters; `in_alternate` carries the state.
 // Without switches to send, every glyph is its look-alike.
-void put_terminal_glyph(char byte, const Rendition& rendition, bool switches,
-                        bool& in_alternate, FrameWriter& writer)
+void put_terminal_glyph(char byte, const Rendition& rendition, bool switches, bool& in_alternate,
+                        FrameWriter& writer)
 {
     const Glyph* glyph = glyph_of(byte);
     TerminalGlyph shown{byte, false};
@@ -89,7 +92,7 @@ void put_terminal_glyph(char byte, const Rendition& rendition, bool switches,
         shown = {glyph->lookalike, false};
     if (shown.alternate != in_alternate) {
         writer.put_control(shown.alternate ? rendition.enter_alternate : rendition.leave_alternate,
-                          longest_switch);
+                           longest_switch);
         in_alternate = shown.alternate;
     }
     writer.put(shown.byte);
@@ -114,8 +117,7 @@ TerminalGlyphs terminal_glyphs_from_acsc(std::string_view acsc)
     return glyphs;
 }
 
-std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition,
-                              FrameBuffer& out)
+std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out)
 {
     FrameWriter writer(out);
     const bool switches = can_switch(rendition);

@@ -47,9 +47,10 @@ namespace detail {
 
 constexpr std::size_t newline_count(std::string_view text)
 {
+    // A loop, not std::count, which is constexpr only from C++20.
     std::size_t count = 0;
     for (const char c : text)
-        count += c == '\n' ? 1 : 0;
+        count += c == '\n' ? 1 : 0;  // cppcheck-suppress useStlAlgorithm
     return count;
 }
 
@@ -63,9 +64,9 @@ inline constexpr std::size_t frame_line_ends = detail::newline_count(banner) + f
 // Room for a frame however it is drawn: each character as three bytes of UTF-8 or as its own
 // alternate-set switch, every line end with its erase, the erase below, and one more byte for
 // a form feed.
-inline constexpr std::size_t frame_buffer_size =
-    frame_characters * (2 * longest_switch + 3) + frame_line_ends * (longest_erase + 1) +
-    longest_erase + 1;
+inline constexpr std::size_t frame_buffer_size = frame_characters * (2 * longest_switch + 3) +
+                                                 frame_line_ends * (longest_erase + 1) +
+                                                 longest_erase + 1;
 using FrameBuffer = std::array<char, frame_buffer_size>;
 
 // Writes the frame's texts, each followed by '\n', into `out` in `rendition`; returns the part
@@ -75,7 +76,8 @@ std::string_view encode_frame(const FrameTexts& texts, const Rendition& renditio
                               FrameBuffer& out);
 
 // A frame for a console that takes Unicode: the glyphs as UTF-16 and every line end CR LF.
-inline constexpr std::size_t wide_frame_size = frame_characters + frame_text_count + frame_line_ends;
+inline constexpr std::size_t wide_frame_size =
+    frame_characters + frame_text_count + frame_line_ends;
 using WideFrameBuffer = std::array<char16_t, wide_frame_size>;
 std::u16string_view encode_wide_frame(const FrameTexts& texts, WideFrameBuffer& out);
 

@@ -18,6 +18,15 @@ void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines)
     }
 }
 
+FrameTexts frame_texts(const DisplayLines& display_lines)
+{
+    FrameTexts texts{banner, as_text(ruler)};
+    for (std::size_t row = 0; row < picture_row_count; ++row)
+        texts[2 + row] = as_text(display_lines[row]);
+    texts.back() = as_text(rail_line);
+    return texts;
+}
+
 // Never inlined, and aligned, so that the few bytes of the loop lie in one 64-byte block
 // wherever the linker puts the code: a loop that straddles two runs markedly slower on some
 // processors, so every build would pace differently.
@@ -32,11 +41,7 @@ void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines)
 void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console)
 {
     fill_window(scroll_offset, display_lines);
-    FrameTexts texts{banner, as_text(ruler)};
-    for (std::size_t row = 0; row < picture_row_count; ++row)
-        texts[2 + row] = as_text(display_lines[row]);
-    texts.back() = as_text(rail_line);
-    console.write_frame(texts);
+    console.write_frame(frame_texts(display_lines));
     pause_countdown();
     console.clear();
 }

@@ -21,6 +21,9 @@ using DisplayLines = std::array<DisplayLine, picture_row_count>;
 // Screen columns past the end of the picture are blank.
 void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines);
 
+// The texts of a frame showing `display_lines`: banner, ruler, the display lines, rail line.
+FrameTexts frame_texts(const DisplayLines& display_lines);
+
 // Counts down from pause_steps to 0: the only pacing of the animation.
 void pause_countdown();
 

@@ -57,19 +57,13 @@ std::string empty_lines(std::string_view erase_line = "")
     return lines;
 }
 
-// The frame the loop writes at `scroll_offset`, as its texts.
-struct RealFrame {
-    explicit RealFrame(std::int32_t scroll_offset)
-    {
-        fill_window(scroll_offset, lines);
-        texts = {banner, as_text(ruler)};
-        for (std::size_t row = 0; row < picture_row_count; ++row)
-            texts[2 + row] = as_text(lines[row]);
-        texts.back() = as_text(rail_line);
-    }
+// The display lines the loop shows at `scroll_offset`.
+DisplayLines window_at(std::int32_t scroll_offset)
+{
     DisplayLines lines{};
-    FrameTexts texts{};
-};
+    fill_window(scroll_offset, lines);
+    return lines;
+}
 
 // Each of the nine glyphs: code page 437 byte, UTF-8, alternate set letter and look-alike.
 struct GlyphCase {
@@ -93,7 +87,7 @@ constexpr std::array<GlyphCase, 9> glyph_cases{{
 
 constexpr std::string_view xterm_acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~00";
 
-TEST(FrameEncoding, EachGlyphInEveryEncoding)
+TEST(FrameEncoding, EachGlyphAsCp437Utf8AndUtf16)
 {
     for (const GlyphCase& glyph : glyph_cases) {
         SCOPED_TRACE(glyph.cp437);
@@ -102,18 +96,24 @@ TEST(FrameEncoding, EachGlyphInEveryEncoding)
                   cp437 + "\n" + empty_lines());
         EXPECT_EQ(encoded(frame_of(cp437), rendition_of(Encoding::utf8)),
                   std::string(glyph.utf8) + "\n" + empty_lines());
-
-        const std::string in_alternate =
-            glyph.letter != '\0' ? "<in>" + std::string(1, glyph.letter) + "<out>"
-                                 : std::string(1, glyph.lookalike);
-        EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),
-                  in_alternate + "<el>\n" + empty_lines("<el>") + "<ed>");
-        EXPECT_EQ(encoded(frame_of(cp437), marked_terminal("")),
-                  std::string(1, glyph.lookalike) + "<el>\n" + empty_lines("<el>") + "<ed>");
-
         WideFrameBuffer wide{};
         EXPECT_EQ(encode_wide_frame(frame_of(cp437), wide).substr(0, 3),
                   (std::u16string{glyph.utf16, u'\r', u'\n'}));
+    }
+}
+
+TEST(FrameEncoding, EachGlyphInATerminalsAlternateSetOrAsItsLookalike)
+{
+    for (const GlyphCase& glyph : glyph_cases) {
+        SCOPED_TRACE(glyph.cp437);
+        const std::string cp437 = byte(glyph.cp437);
+        const std::string lookalike(1, glyph.lookalike);
+        const std::string alternate = "<in>" + std::string(1, glyph.letter) + "<out>";
+        EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),
+                  (glyph.letter != '\0' ? alternate : lookalike) + "<el>\n" + empty_lines("<el>") +
+                      "<ed>");
+        EXPECT_EQ(encoded(frame_of(cp437), marked_terminal("")),
+                  lookalike + "<el>\n" + empty_lines("<el>") + "<ed>");
     }
 }
 
@@ -147,9 +147,14 @@ TEST(FrameEncoding, AlternateCharactersComeFromAcsc)
     };
     const std::array<Case, 5> cases{{
         {"xterm", xterm_acsc, "*q*x*l*k*m*j=*a*0"},
-        {"vt100, no block", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "*q*x*l*k*m*j=*a#"},
+        {"vt100, no block", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+         "*q*x*l*k*m*j=*a#"},
+        // Broken where a hex escape would run on into the next character.
         {"code page 437 (ansi)",
-         "+\x10,\x11-\x18.\x19" "0\xDB`\x04" "a\xB1" "f\xF8g\xF1h\xB0j\xD9k\xBFl\xDAm\xC0n\xC5o~"
+         "+\x10,\x11-\x18.\x19"
+         "0\xDB`\x04"
+         "a\xB1"
+         "f\xF8g\xF1h\xB0j\xD9k\xBFl\xDAm\xC0n\xC5o~"
          "p\xC4q\xC4r\xC4s_t\xC3u\xB4v\xC1w\xC2x\xB3y\xF3z\xF2{\xE3|\xD8}\x9C~\xFE",
          "*\xC4*\xB3*\xDA*\xBF*\xC0*\xD9=*\xB1*\xDB"},
         {"none", "", "-|++++=:#"},
@@ -175,34 +180,42 @@ bool take(std::string_view& bytes, std::string_view control)
     return true;
 }
 
+// The code page 437 character that a terminal was sent as `shown`, in the alternate set or not.
+char original_of(char shown, bool in_alternate, const Rendition& rendition)
+{
+    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
+        const TerminalGlyph& glyph = rendition.terminal_glyphs[i];
+        const bool lookalike_only = !glyph.alternate && shown == '=';
+        if (glyph.byte == shown && glyph.alternate == in_alternate &&
+            (in_alternate || lookalike_only))
+            return static_cast<char>(drawing_glyphs[i].cp437);
+    }
+    return shown;
+}
+
 // Reads terminal bytes back the way a terminal does: switches, erases and alternate
-// characters undone into the code page 437 text that was encoded.
-std::string decoded(std::string_view bytes, const Rendition& rendition)
+// characters undone into the code page 437 text that was encoded. What a terminal would not
+// take goes into `problems`.
+std::string decoded(std::string_view bytes, const Rendition& rendition, std::string& problems)
 {
     std::string text;
     bool in_alternate = false;
     while (!bytes.empty()) {
         if (take(bytes, rendition.enter_alternate)) {
-            EXPECT_FALSE(in_alternate) << "switched in twice";
+            problems += in_alternate ? "switched in twice; " : "";
             in_alternate = true;
         } else if (take(bytes, rendition.leave_alternate)) {
-            EXPECT_TRUE(in_alternate) << "switched out twice";
+            problems += in_alternate ? "" : "switched out twice; ";
             in_alternate = false;
         } else if (!take(bytes, rendition.erase_line) && !take(bytes, rendition.erase_below)) {
             const char shown = bytes.front();
             bytes.remove_prefix(1);
-            char original = shown;
-            for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
-                const TerminalGlyph& glyph = rendition.terminal_glyphs[i];
-                if (glyph.byte == shown && glyph.alternate == in_alternate &&
-                    (in_alternate || shown == '='))
-                    original = static_cast<char>(drawing_glyphs[i].cp437);
-            }
-            EXPECT_FALSE(in_alternate && original == shown) << "not a glyph inside a switch";
-            text += original;
+            text += original_of(shown, in_alternate, rendition);
+            if (in_alternate && text.back() == shown)
+                problems += "'" + std::string(1, shown) + "' inside a switch; ";
         }
     }
-    EXPECT_FALSE(in_alternate) << "the frame ends in the alternate character set";
+    problems += in_alternate ? "ends in the alternate character set" : "";
     return text;
 }
 
@@ -214,20 +227,28 @@ std::string joined(const FrameTexts& texts)
     return text;
 }
 
+std::size_t count_of(std::string_view text, std::string_view part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 TEST(FrameEncoding, WholeFramesInTheTerminalsGlyphsReadBackAsTheFrame)
 {
     for (const std::int32_t offset : {243, 241, 166, 120, 60, 1}) {
         SCOPED_TRACE(offset);
-        const RealFrame frame(offset);
+        const DisplayLines lines = window_at(offset);
+        const FrameTexts texts = frame_texts(lines);
         const Rendition rendition = marked_terminal(xterm_acsc);
-        const std::string bytes = encoded(frame.texts, rendition);
-        EXPECT_EQ(decoded(bytes, rendition), joined(frame.texts));
+        const std::string bytes = encoded(texts, rendition);
+        std::string problems;
+        EXPECT_EQ(decoded(bytes, rendition, problems), joined(texts));
+        EXPECT_EQ(problems, "");
         EXPECT_EQ(bytes.substr(bytes.size() - 9), "<el>\n<ed>");
-        std::size_t erased_line_ends = 0;
-        for (std::size_t at = bytes.find("<el>\n"); at != std::string::npos;
-             at = bytes.find("<el>\n", at + 1))
-            ++erased_line_ends;
-        EXPECT_EQ(erased_line_ends, frame_line_ends);
+        EXPECT_EQ(count_of(bytes, "<el>\n"), frame_line_ends);
     }
 }
 
@@ -235,11 +256,12 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
 {
     // Texts as long as a frame's, glyph and ASCII alternating (a switch in and out for every
     // glyph), with control strings of the greatest length sent.
-    const RealFrame real(1);
+    const DisplayLines lines = window_at(1);
+    const FrameTexts real = frame_texts(lines);
     std::array<std::string, frame_text_count> storage;
     FrameTexts texts{};
     for (std::size_t i = 0; i < frame_text_count; ++i) {
-        for (std::size_t column = 0; column < real.texts[i].size(); ++column)
+        for (std::size_t column = 0; column < real[i].size(); ++column)
             storage[i] += column % 2 == 0 ? byte(0xC4) : "_";
         texts[i] = storage[i];
     }
@@ -255,8 +277,7 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
     std::size_t characters = 0;
     for (const std::string_view text : texts) {
         characters += text.size();
-        for (const char c : text)
-            glyphs += c == static_cast<char>(0xC4) ? 1 : 0;
+        glyphs += count_of(text, byte(0xC4));
     }
     const std::size_t expected = characters + frame_text_count + glyphs * 2 * longest_switch +
                                  (frame_line_ends + 1) * longest_erase;
@@ -267,7 +288,7 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
     // A real frame in UTF-8 with erases fits too.
     Rendition utf8 = rendition;
     utf8.encoding = Encoding::utf8;
-    EXPECT_LT(encode_frame(real.texts, utf8, out).size(), out.size());
+    EXPECT_LT(encode_frame(real, utf8, out).size(), out.size());
 }
 
 TEST(FrameEncoding, ControlsTooLongToSendWholeAreLeftOut)
@@ -283,12 +304,13 @@ TEST(FrameEncoding, ControlsTooLongToSendWholeAreLeftOut)
 
 TEST(FrameEncoding, WideFrameHasTheGlyphsAndCrLfLineEnds)
 {
-    const RealFrame frame(60);
+    const DisplayLines lines = window_at(60);
+    const FrameTexts texts = frame_texts(lines);
     WideFrameBuffer out{};
-    const std::u16string_view wide = encode_wide_frame(frame.texts, out);
+    const std::u16string_view wide = encode_wide_frame(texts, out);
 
     std::u16string expected;
-    for (const char c : joined(frame.texts)) {
+    for (const char c : joined(texts)) {
         if (c == '\n')
             expected += u"\r\n";
         else if (static_cast<unsigned char>(c) < 0x80)

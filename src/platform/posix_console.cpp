@@ -52,8 +52,12 @@ bool locale_is_utf8()
 struct Control {
     std::array<char, longest_erase> bytes{};
     std::size_t size = 0;
-    [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
 };
+
+std::string_view text_of(const Control& control)
+{
+    return {control.bytes.data(), control.size};
+}
 
 // Where tputs puts what it expands. Its output function takes no context, so this is the one
 // place it can write to; it is used only while the console is set up, before any frame.
@@ -108,7 +112,7 @@ Control joined(const Control& first, const Control& second)
     if (first.size + second.size > longest_erase)
         return {};
     Control both = first;
-    both.size += second.text().copy(both.bytes.data() + first.size, second.size);
+    both.size += text_of(second).copy(both.bytes.data() + first.size, second.size);
     return both;
 }
 
@@ -203,7 +207,7 @@ void catch_signal(int signal_number);
 extern "C" void restore_character_set(int signal_number)
 {
     const int saved_errno = errno;
-    const std::string_view leave = signal_controls.leave_alternate.text();
+    const std::string_view leave = text_of(signal_controls.leave_alternate);
     (void)write(STDOUT_FILENO, leave.data(), leave.size());
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -212,7 +216,7 @@ extern "C" void restore_character_set(int signal_number)
     // Not blocked (SA_NODEFER): the process ends, or stops, right here.
     (void)raise(signal_number);
     // Only a stop comes back, once continued: ready the alternate set again, watch again.
-    const std::string_view enable = signal_controls.enable_alternate.text();
+    const std::string_view enable = text_of(signal_controls.enable_alternate);
     (void)write(STDOUT_FILENO, enable.data(), enable.size());
     catch_signal(signal_number);
     errno = saved_errno;
@@ -253,19 +257,19 @@ public:
             return;
         }
         controls_ = controls_of_terminal(utf8);
-        rendition_.erase_line = controls_.erase_line.text();
-        rendition_.erase_below = controls_.erase_below.text();
+        rendition_.erase_line = text_of(controls_.erase_line);
+        rendition_.erase_below = text_of(controls_.erase_below);
         if (controls_.glyphs_as_utf8) {
             rendition_.encoding = Encoding::utf8;
             return;
         }
         rendition_.encoding = Encoding::terminal_glyphs;
         rendition_.terminal_glyphs = terminal_glyphs_from_acsc(controls_.acsc);
-        rendition_.enter_alternate = controls_.enter_alternate.text();
-        rendition_.leave_alternate = controls_.leave_alternate.text();
+        rendition_.enter_alternate = text_of(controls_.enter_alternate);
+        rendition_.leave_alternate = text_of(controls_.leave_alternate);
         if (controls_.acsc.empty())
             return;
-        write_all(controls_.enable_alternate.text());
+        write_all(text_of(controls_.enable_alternate));
         restore_character_set_on_signals(controls_);
     }
 
@@ -289,7 +293,7 @@ public:
         // Only the first clear empties the screen, which terminals such as tmux save into
         // their history. After it the cursor goes home and each frame overwrites the last,
         // erasing as it goes, so the history stays as the user left it.
-        write_all(cleared_once_ ? controls_.later_clear.text() : controls_.first_clear.text());
+        write_all(cleared_once_ ? text_of(controls_.later_clear) : text_of(controls_.first_clear));
         cleared_once_ = true;
     }
 
