@@ -1,5 +1,6 @@
 // bare_pause.cpp - times the frame loop's pause countdown alone, as a yardstick for a frame.
 // Reads a count of pauses on standard input; prints the mean nanoseconds of one pause.
+// SPDX-License-Identifier: MIT
 #include <chrono>
 #include <iostream>
 

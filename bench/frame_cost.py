@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What a frame costs beyond its pause countdown.
 
 usage: frame_cost.py PROGRAM BARE_PAUSE [--rounds N] [--frames N]

@@ -1,6 +1,7 @@
 // frame_write.cpp - times how long the console takes to take one whole frame.
 // Writes frames to this process's console as the animation does, without pause or clear, and
 // reports on standard error the median and the slowest time a frame's write took.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,4 +1,5 @@
 # Cross build for 32-bit Windows with Debian's g++-mingw-w64-i686; the programs run under Wine.
+# SPDX-License-Identifier: MIT
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

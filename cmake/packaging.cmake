@@ -1,4 +1,23 @@
-# Install layout and packages: a Debian package of the POSIX build, a ZIP of the Windows one.
+# Install layout and packages: Debian and RPM packages of the POSIX build, a ZIP of the Windows
+# one.
+# SPDX-License-Identifier: MIT
+set(CPACK_PACKAGE_NAME locomotive)
+set(CPACK_PACKAGE_VENDOR "The locomotive authors")
+# A placeholder: the project has no address of its own yet.
+set(CPACK_PACKAGE_CONTACT "The locomotive authors <maintainers@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/locomotive")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Endless text-mode animation of a train crossing the terminal")
+set(CPACK_PACKAGE_DESCRIPTION "\
+A text-mode animation that never ends: a locomotive, drawn in ASCII and
+box-drawing characters, rolls from left to right across the terminal above
+a rail line, under a banner that says to press Ctrl+C to stop it.
+It draws with UTF-8 in a UTF-8 locale and with the terminal's own line
+characters in any other, redraws each frame in place without filling the
+scrollback, and takes no options.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+
 if(WIN32)
     install(TARGETS locomotive RUNTIME DESTINATION .)
     # Windows line ends, for Notepad.
@@ -7,27 +26,52 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
 else()
-    install(TARGETS locomotive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES man/locomotive.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-    set(CPACK_GENERATOR DEB)
+    # Manual page and changelog compressed the way distributions ship them: no name, no time.
+    find_program(GZIP_PROGRAM gzip REQUIRED)
+    set(compressed)
+    foreach(document man/locomotive.6 packaging/changelog)
+        get_filename_component(name ${document} NAME)
+        add_custom_command(OUTPUT ${name}.gz
+            COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/${document} > ${name}.gz
+            DEPENDS ${PROJECT_SOURCE_DIR}/${document} VERBATIM)
+        list(APPEND compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    endforeach()
+    add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+
+    # A plain install puts the program in bin. Debian keeps games in /usr/games, so its package
+    # takes the program from a component of its own (see package-settings.cmake).
+    install(TARGETS locomotive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+    install(TARGETS locomotive RUNTIME DESTINATION games
+        COMPONENT debian_program EXCLUDE_FROM_ALL)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/locomotive.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT documents)
+    install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian_documents EXCLUDE_FROM_ALL)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/locomotive
+        COMPONENT rpm_documents EXCLUDE_FROM_ALL)
+    set(CPACK_GENERATOR DEB RPM)
+
+    # One package of each kind, made of the components named for it.
+    set(CPACK_DEB_COMPONENT_INSTALL ON)
+    set(CPACK_RPM_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION games)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # runtime dependencies from dpkg-shlibdeps
+
+    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    set(CPACK_RPM_PACKAGE_LICENSE MIT)
+    set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
+    set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}")
+    # The system owns these directories; the package only puts files in them.
+    set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/share/man /usr/share/man/man6 /usr/share/licenses)
 endif()
 
-set(CPACK_PACKAGE_NAME locomotive)
-set(CPACK_PACKAGE_VENDOR "The locomotive developers")
-set(CPACK_PACKAGE_CONTACT "The locomotive developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "locomotive rolling across the terminal, over and over")
-set(CPACK_PACKAGE_DESCRIPTION "An endless text-mode animation: a locomotive drawn in ASCII and \
-box-drawing characters rolls from left to right across the terminal above a rail line. \
-Ctrl+C ends it.")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # runtime dependencies from dpkg-shlibdeps
-
-# Package file times from the last commit (see package-time.cmake).
+# Per package: its components, and file times from the last commit.
 set(CPACK_LOCOMOTIVE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-time.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-settings.cmake)
 
 include(CPack)

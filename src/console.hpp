@@ -1,4 +1,5 @@
 // console.hpp - what the frame loop needs of its platform: a frame written, and the clear.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // frame_encoding.cpp - code page 437 to UTF-8, UTF-16 or a terminal's glyphs, with the erases.
+// SPDX-License-Identifier: MIT
 #include "frame_encoding.hpp"
 
 namespace locomotive {

@@ -1,4 +1,5 @@
 // frame_encoding.hpp - turns a frame's code page 437 texts into what a console is sent.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

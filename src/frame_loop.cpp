@@ -1,4 +1,5 @@
 // frame_loop.cpp - the animation: passes of frames, each paced by a busy countdown.
+// SPDX-License-Identifier: MIT
 #include "frame_loop.hpp"
 
 #include <cstddef>

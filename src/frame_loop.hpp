@@ -1,4 +1,5 @@
 // frame_loop.hpp - scrolls the picture through the window, frame after frame, for ever.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

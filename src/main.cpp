@@ -1,4 +1,5 @@
 // main.cpp - starts the animation on this process's console; arguments are ignored.
+// SPDX-License-Identifier: MIT
 #include "console.hpp"
 #include "frame_loop.hpp"
 

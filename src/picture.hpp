@@ -1,4 +1,5 @@
 // picture.hpp - the constant picture and texts every frame is built from.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

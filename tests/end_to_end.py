@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """End-to-end checks of the built program: its frames through a pipe and on a terminal.
 
 usage: end_to_end.py PROGRAM [--wine WINE] [unittest options]

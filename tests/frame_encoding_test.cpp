@@ -1,4 +1,5 @@
 // frame_encoding_test.cpp - a frame as code page 437, UTF-8, a terminal's glyphs and UTF-16.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <array>

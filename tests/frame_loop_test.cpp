@@ -1,4 +1,5 @@
 // frame_loop_test.cpp - the window onto the picture and the order of one frame's output.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,5 @@
 // picture_test.cpp - the picture's shape: where it is drawn, its look-alikes and its symmetry.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 # console subsystem, no DLL besides the system's kernel32 and msvcrt, no kernel32 function that
 # Windows XP lacks, and no time stamp in its header.
 # usage: cmake -DOBJDUMP=... -DPROGRAM=... -P windows_program.cmake
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p -f ${PROGRAM}
     OUTPUT_VARIABLE headers RESULT_VARIABLE failed)

@@ -1,4 +1,5 @@
 // posix_console.cpp - the console on Linux and macOS: a terminal, or redirected standard output.
+// SPDX-License-Identifier: MIT
 #include <array>
 #include <cerrno>
 #include <clocale>

@@ -1,5 +1,6 @@
 // windows_console.cpp - the console on Windows: Unicode cells on a console, code page 437 bytes
 // when redirected, cleared by "cls".
+// SPDX-License-Identifier: MIT
 #include <array>
 #include <cstddef>
 #include <cstdio>
