@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: MIT
 """End-to-end checks of the built program: its frames through a pipe and on a terminal.
 
-usage: end_to_end.py PROGRAM [--wine WINE] [unittest options]
+usage: end_to_end.py PROGRAM [--wine WINE | --emulator COMMAND] [unittest options]
 
 Expected frames are built from fixtures/picture.txt, the picture as it should look, and
 Python's own code page 437 codec. With --wine the program is a Windows build run under Wine:
-lines end in CR LF, and the checks that need a POSIX terminal or signals are skipped.
+lines end in CR LF, and the checks that need a POSIX terminal or signals are skipped. With
+--emulator the program is a Linux build for another processor, run under COMMAND (qemu-user).
 """
 import argparse
 import codecs
@@ -14,6 +15,7 @@ import fcntl
 import os
 import pty
 import select
+import shlex
 import shutil
 import signal
 import struct
@@ -28,6 +30,7 @@ from pathlib import Path
 import pyte
 
 PROGRAM = None
+RUN = None  # the command that runs the program: PROGRAM, after its emulator if it has one
 WINE = None
 
 PICTURE = [
@@ -105,7 +108,7 @@ class PipeRun:
 
     def __init__(self, test, args=(), **env):
         self.test = test
-        command = [*([WINE] if WINE else []), PROGRAM, *args]
+        command = [*([WINE] if WINE else []), *RUN, *args]
         self.process = subprocess.Popen(
             command,
             stdin=subprocess.PIPE,
@@ -170,7 +173,7 @@ class ThroughAPipe(unittest.TestCase):
         if WINE:
             self.skipTest("SIGPIPE is POSIX")
         process = subprocess.Popen(
-            [PROGRAM], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=clean_environment()
+            RUN, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=clean_environment()
         )
         Reader(process.stdout.fileno()).read(10000)
         process.stdout.close()
@@ -185,14 +188,12 @@ class ThroughAPipe(unittest.TestCase):
 class TerminalRun:
     """The program on a pseudo-terminal of its own (80x24), as its controlling terminal."""
 
-    def __init__(self, program=None, **env):
-        program = program or PROGRAM
+    def __init__(self, command=None, **env):
+        command = command or RUN
         self.pid, self.master = pty.fork()
         if self.pid == 0:
             try:
-                os.execve(program[0] if isinstance(program, list) else program,
-                          program if isinstance(program, list) else [program],
-                          clean_environment(**env))
+                os.execve(command[0], command, clean_environment(**env))
             finally:
                 os._exit(127)
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
@@ -357,7 +358,7 @@ class OnATerminal(unittest.TestCase):
             with self.subTest(output=setting), tempfile.TemporaryDirectory() as scratch:
                 trace = Path(scratch) / "writes"
                 command = ["strace", "-e", "trace=write", "-e", "signal=none", "-o", str(trace),
-                           "-s", "0", PROGRAM]
+                           "-s", "0", *RUN]
                 env = {"LC_ALL": "C", "TERM": "xterm-256color"}
                 if output is None:
                     with TerminalRun([shutil.which("strace"), *command[1:]], **env) as run:
@@ -418,7 +419,7 @@ class InTmux(unittest.TestCase):
         self.tmux("send-keys", "-t", "t", "seq 300", "Enter")
         self.wait_for(lambda: self.history_size() >= 270, "seq's lines")
         before = self.history_size()
-        self.tmux("send-keys", "-t", "t", f"{PROGRAM}", "Enter")
+        self.tmux("send-keys", "-t", "t", shlex.join(RUN), "Enter")
         self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
         time.sleep(0.5)
         started = self.history_size()
@@ -503,8 +504,10 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("program")
     parser.add_argument("--wine")
+    parser.add_argument("--emulator", type=shlex.split, default=[])
     options, rest = parser.parse_known_args()
     PROGRAM, WINE = os.path.abspath(options.program), options.wine
+    RUN = [*options.emulator, PROGRAM]
     if WINE and "WINEPREFIX" not in os.environ:
         sys.exit("end_to_end.py: --wine needs WINEPREFIX set")
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
