@@ -84,13 +84,14 @@ bool can_switch(const Rendition& rendition)
 void put_terminal_glyph(char byte, const Rendition& rendition, bool switches, bool& in_alternate,
                         FrameWriter& writer)
 {
-    const Glyph* glyph = glyph_of(byte);
+    const int index = glyph_indexes[static_cast<unsigned char>(byte)];
     TerminalGlyph shown{byte, false};
-    if (glyph != nullptr)
-        shown = rendition.terminal_glyphs[static_cast<std::size_t>(
-            glyph_indexes[static_cast<unsigned char>(byte)])];
-    if (shown.alternate && !switches)
-        shown = {glyph->lookalike, false};
+    if (index >= 0) {
+        const auto glyph = static_cast<std::size_t>(index);
+        shown = rendition.terminal_glyphs[glyph];
+        if (shown.alternate && !switches)
+            shown = {drawing_glyphs[glyph].lookalike, false};
+    }
     if (shown.alternate != in_alternate) {
         writer.put_control(shown.alternate ? rendition.enter_alternate : rendition.leave_alternate,
                            longest_switch);

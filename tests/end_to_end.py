@@ -49,11 +49,16 @@ def offsets(count):
     return [FRAMES_PER_PASS - i % FRAMES_PER_PASS for i in range(count)]
 
 
-def expected_frame(offset, codec="cp437", line_end="\n"):
-    """The bytes of one frame at `offset`, up to and excluding the clear."""
+def frame_text(offset):
+    """One frame at `offset` as text: its eleven texts, each followed by a line end."""
     window = [row[offset : offset + 79].ljust(79) for row in PICTURE]
     texts = [BANNER, "_" * 79 + " ", *window, "\u2500" * 79]
-    return "".join(text + "\n" for text in texts).replace("\n", line_end).encode(codec)
+    return "".join(text + "\n" for text in texts)
+
+
+def expected_frame(offset, codec="cp437", line_end="\n"):
+    """The bytes of one frame at `offset`, up to and excluding the clear."""
+    return frame_text(offset).replace("\n", line_end).encode(codec)
 
 
 def describe_difference(got, want, codec):
@@ -93,6 +98,12 @@ class Reader:
     def peek(self, count):
         self._fill(count)
         return self.pending[:count]
+
+    def read_available(self):
+        """All that has come, once at least one byte has."""
+        self._fill(1)
+        data, self.pending = self.pending, b""
+        return data
 
 
 def clean_environment(**settings):
@@ -212,8 +223,7 @@ class TerminalRun:
     def read_frames(self, count):
         """What the program wrote up to the last line end of frame `count`."""
         while self.received.count(BANNER_TEXT) <= count:
-            self.output.peek(1)
-            self.received += self.output.read(len(self.output.pending))
+            self.received += self.output.read_available()
         cut = -1
         for _ in range(count):
             cut = self.received.index(BANNER_TEXT, cut + 1)
@@ -263,9 +273,9 @@ def rendered(data, utf8):
 def expected_screen(offset, lookalike_glyphs=""):
     """The 24 lines of the screen showing the frame at `offset` from the top-left corner, with
     the glyphs in `lookalike_glyphs` drawn as their ASCII look-alikes."""
-    window = [row[offset : offset + 79].ljust(79) for row in PICTURE]
-    lines = ["", BANNER.strip("\n"), "", "_" * 79 + " ", *window, "─" * 79]
-    lines = ["".join(LOOKALIKES[c] if c in lookalike_glyphs else c for c in line) for line in lines]
+    lines = frame_text(offset).translate(
+        str.maketrans({glyph: LOOKALIKES[glyph] for glyph in lookalike_glyphs})
+    ).split("\n")[:-1]
     return [line.ljust(80) for line in lines + [""] * (24 - len(lines))]
 
 
@@ -492,7 +502,7 @@ class OnAWindowsConsole(unittest.TestCase):
                 while screen.display not in frames.values():
                     if time.monotonic() > deadline:
                         self.fail("no whole frame shown; last screen:\n" + "\n".join(screen.display))
-                    stream.feed(decoder.decode(run.output.read(len(run.output.peek(1)))))
+                    stream.feed(decoder.decode(run.output.read_available()))
                 os.write(run.master, b"\x03")
                 typed = time.monotonic()
                 run.wait_for_end()  # Wine reports no status of the interrupt: that it ends

@@ -129,18 +129,16 @@ struct TerminalControls {
     Control first_clear;       // empties the screen once, after the first frame
     Control later_clear;       // brings the cursor home; the frame then overwrites the last
     std::string_view acsc;     // the terminal's alternate characters, never sent as such
-    bool glyphs_as_utf8 = false;
 };
 
 // ANSI, for a terminal that terminfo does not know or $TERM unset.
-TerminalControls ansi_controls(bool utf8)
+TerminalControls ansi_controls()
 {
     TerminalControls controls;
     controls.erase_line = literal("\033[K");
     controls.erase_below = literal("\033[J");
     controls.first_clear = literal("\033[H\033[2J");
     controls.later_clear = literal("\033[H");
-    controls.glyphs_as_utf8 = utf8;
     return controls;
 }
 
@@ -150,7 +148,6 @@ TerminalControls ansi_controls(bool utf8)
 TerminalControls terminfo_controls(bool utf8)
 {
     TerminalControls controls;
-    controls.glyphs_as_utf8 = utf8;
     controls.erase_line = expanded("el");
     controls.erase_below = expanded("ed");
     const Control home = expanded("home");
@@ -179,12 +176,7 @@ TerminalControls controls_of_terminal(bool utf8)
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) == 0)
         return terminfo_controls(utf8);
-    if (status == 1) {
-        TerminalControls hardcopy;
-        hardcopy.glyphs_as_utf8 = utf8;
-        return hardcopy;
-    }
-    return ansi_controls(utf8);
+    return status == 1 ? TerminalControls{} : ansi_controls();
 }
 
 // ---- Signals ---------------------------------------------------------------------------------
@@ -260,7 +252,7 @@ public:
         controls_ = controls_of_terminal(utf8);
         rendition_.erase_line = text_of(controls_.erase_line);
         rendition_.erase_below = text_of(controls_.erase_below);
-        if (controls_.glyphs_as_utf8) {
+        if (utf8) {
             rendition_.encoding = Encoding::utf8;
             return;
         }
