@@ -69,67 +69,103 @@ private:
     std::size_t used_ = 0;
 };
 
-// Whether the rendition's switches into and out of the alternate set can both be sent.
-bool can_switch(const Rendition& rendition)
+// The switch into `mode`, and out of it; nothing for the normal mode.
+std::string_view switch_into(GlyphMode mode, const Rendition& rendition)
 {
-    const auto usable = [](std::string_view control) {
-        return !control.empty() && control.size() <= longest_switch;
-    };
-    return usable(rendition.enter_alternate) && usable(rendition.leave_alternate);
+    switch (mode) {
+    case GlyphMode::alternate:
+        return rendition.enter_alternate;
+    case GlyphMode::reverse:
+        return rendition.enter_reverse;
+    case GlyphMode::normal:
+        break;
+    }
+    return {};
 }
 
-// Writes one character of a text in the terminal's glyphs, switching the alternate character
-// set on and off around runs of alternate characters; `in_alternate` carries the state.
-// Without switches to send, every glyph is its look-alike.
-void put_terminal_glyph(char byte, const Rendition& rendition, bool switches, bool& in_alternate,
+std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition)
+{
+    switch (mode) {
+    case GlyphMode::alternate:
+        return rendition.leave_alternate;
+    case GlyphMode::reverse:
+        return rendition.leave_reverse;
+    case GlyphMode::normal:
+        break;
+    }
+    return {};
+}
+
+bool usable_switch(std::string_view control)
+{
+    return !control.empty() && control.size() <= longest_switch;
+}
+
+// A glyph's mode where both its switches can be sent, its look-alike where not: a letter of
+// the alternate set must never reach the screen as a letter.
+TerminalGlyph shown_glyph(std::size_t glyph, const Rendition& rendition)
+{
+    const TerminalGlyph shown = rendition.terminal_glyphs[glyph];
+    if (shown.mode == GlyphMode::normal || (usable_switch(switch_into(shown.mode, rendition)) &&
+                                            usable_switch(switch_out_of(shown.mode, rendition))))
+        return shown;
+    return {drawing_glyphs[glyph].lookalike, GlyphMode::normal};
+}
+
+// Writes one character of a text in the terminal's glyphs, switching modes only where a run
+// of one mode starts or ends; `mode` carries the state from character to character.
+void put_terminal_glyph(char byte, const Rendition& rendition, GlyphMode& mode,
                         FrameWriter& writer)
 {
     const int index = glyph_indexes[static_cast<unsigned char>(byte)];
-    TerminalGlyph shown{byte, false};
-    if (index >= 0) {
-        const auto glyph = static_cast<std::size_t>(index);
-        shown = rendition.terminal_glyphs[glyph];
-        if (shown.alternate && !switches)
-            shown = {drawing_glyphs[glyph].lookalike, false};
-    }
-    if (shown.alternate != in_alternate) {
-        writer.put_control(shown.alternate ? rendition.enter_alternate : rendition.leave_alternate,
-                           longest_switch);
-        in_alternate = shown.alternate;
+    const TerminalGlyph shown = index < 0 ? TerminalGlyph{byte, GlyphMode::normal}
+                                          : shown_glyph(static_cast<std::size_t>(index), rendition);
+    if (shown.mode != mode) {
+        writer.put_control(switch_out_of(mode, rendition), longest_switch);
+        writer.put_control(switch_into(shown.mode, rendition), longest_switch);
+        mode = shown.mode;
     }
     writer.put(shown.byte);
 }
 
-}  // namespace
-
-TerminalGlyphs terminal_glyphs_from_acsc(std::string_view acsc)
+// Whether a code set reads "utf8" in lower case once '-' and '_' are left out.
+bool is_utf8_codeset(std::string_view codeset)
 {
-    TerminalGlyphs glyphs{};
-    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
-        const Glyph& glyph = drawing_glyphs[i];
-        glyphs[i] = {glyph.lookalike, false};
-        // acsc is pairs: a letter of the VT100 set, then what the terminal is sent for it.
-        for (std::size_t at = 0; at + 1 < acsc.size(); at += 2) {
-            if (glyph.alternate_set_letter != '\0' && acsc[at] == glyph.alternate_set_letter) {
-                glyphs[i] = {acsc[at + 1], true};
-                break;
-            }
-        }
+    constexpr std::string_view utf8 = "utf8";
+    std::size_t at = 0;
+    for (const char c : codeset) {
+        if (c == '-' || c == '_')
+            continue;
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (at == utf8.size() || lower != utf8[at])
+            return false;
+        ++at;
     }
-    return glyphs;
+    return at == utf8.size();
 }
 
-std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out)
+}  // namespace
+
+bool names_utf8(std::string_view codeset_or_locale)
+{
+    // language_TERRITORY.codeset@modifier; a bare code set has neither dot nor modifier.
+    std::string_view codeset = codeset_or_locale.substr(0, codeset_or_locale.find('@'));
+    const auto dot = codeset.rfind('.');
+    if (dot != std::string_view::npos)
+        codeset.remove_prefix(dot + 1);
+    return is_utf8_codeset(codeset);
+}
+
+std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
+                              std::string_view prefix)
 {
     FrameWriter writer(out);
-    const bool switches = can_switch(rendition);
-    bool in_alternate = false;
+    writer.put_control(prefix, longest_frame_prefix);
+    GlyphMode mode = GlyphMode::normal;
     const auto put_line_end = [&] {
-        if (in_alternate) {
-            writer.put_control(rendition.leave_alternate, longest_switch);
-            in_alternate = false;
-        }
-        writer.put_control(rendition.erase_line, longest_erase);
+        writer.put_control(switch_out_of(mode, rendition), longest_switch);
+        mode = GlyphMode::normal;
+        writer.put_control(rendition.erase_line, longest_control);
         writer.put('\n');
     };
     for (const std::string_view text : texts) {
@@ -149,13 +185,13 @@ std::string_view encode_frame(const FrameTexts& texts, const Rendition& renditio
                 break;
             }
             case Encoding::terminal_glyphs:
-                put_terminal_glyph(byte, rendition, switches, in_alternate, writer);
+                put_terminal_glyph(byte, rendition, mode, writer);
                 break;
             }
         }
         put_line_end();
     }
-    writer.put_control(rendition.erase_below, longest_erase);
+    writer.put_control(rendition.erase_below, longest_control);
     return writer.written();
 }
 

@@ -13,36 +13,50 @@ namespace locomotive {
 
 // How the drawing characters reach the screen: as their code page 437 bytes, as the Unicode
 // characters of the same glyphs in UTF-8, or in the terminal's own way (its alternate
-// character set, or ASCII look-alikes).
+// character set, reverse video, or ASCII look-alikes).
 enum class Encoding { cp437, utf8, terminal_glyphs };
 
-// What a terminal is sent for one drawing character: `byte`, inside a switch to the alternate
-// character set when `alternate` is set.
+// How a terminal draws a character: as the byte itself, from its alternate character set, or
+// in reverse video (a blank that way is a full block on every terminal that has it).
+enum class GlyphMode : unsigned char { normal, alternate, reverse };
+
+// What a terminal is sent for one drawing character: `byte`, in `mode`.
 struct TerminalGlyph {
     char byte = '?';
-    bool alternate = false;
+    GlyphMode mode = GlyphMode::normal;
 };
 using TerminalGlyphs = std::array<TerminalGlyph, drawing_glyphs.size()>;
 
-// The terminal glyphs that a terminfo `acsc` string offers, in the order of drawing_glyphs:
-// each glyph's alternate character where `acsc` maps its letter, its look-alike elsewhere.
-TerminalGlyphs terminal_glyphs_from_acsc(std::string_view acsc);
+// Every drawing character as its ASCII look-alike: what a terminal gets that can draw none.
+constexpr TerminalGlyphs lookalike_glyphs()
+{
+    TerminalGlyphs glyphs{};
+    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i)
+        glyphs[i] = {drawing_glyphs[i].lookalike, GlyphMode::normal};
+    return glyphs;
+}
 
-// Control strings longer than these are left out. Padding carried out lengthens some: on a
+// Control strings longer than these are never sent. Padding carried out lengthens some: on a
 // terminal with a baud rate it becomes pad characters, 192 of them for a 50 ms erase.
-inline constexpr std::size_t longest_switch = 32;  // into or out of the alternate set
-inline constexpr std::size_t longest_erase = 256;
+inline constexpr std::size_t longest_switch = 32;  // into or out of a glyph mode
+inline constexpr std::size_t longest_control = 256;
 
 // Everything that decides a frame's bytes. The control strings are ready to send (padding
-// already carried out) and may be empty.
+// already carried out) and may be empty; a glyph's mode is used only where both its switches
+// are there.
 struct Rendition {
     Encoding encoding = Encoding::cp437;
-    TerminalGlyphs terminal_glyphs = terminal_glyphs_from_acsc({});
+    TerminalGlyphs terminal_glyphs = lookalike_glyphs();
     std::string_view enter_alternate;  // smacs
     std::string_view leave_alternate;  // rmacs
+    std::string_view enter_reverse;    // rev
+    std::string_view leave_reverse;    // sgr0, or rmso where smso is rev
     std::string_view erase_line;       // sent before every line end
     std::string_view erase_below;      // sent after the frame's last line end
 };
+
+// Whether a locale's code set, or a locale's name such as "en_US.UTF-8@euro", says UTF-8.
+bool names_utf8(std::string_view codeset_or_locale);
 
 namespace detail {
 
@@ -62,19 +76,23 @@ inline constexpr std::size_t frame_characters =
     banner.size() + ruler.size() + picture_row_count * window_width + rail_line.size();
 inline constexpr std::size_t frame_line_ends = detail::newline_count(banner) + frame_text_count;
 
-// Room for a frame however it is drawn: each character as three bytes of UTF-8 or as its own
-// alternate-set switch, every line end with its erase, the erase below, and one more byte for
-// a form feed.
-inline constexpr std::size_t frame_buffer_size = frame_characters * (2 * longest_switch + 3) +
-                                                 frame_line_ends * (longest_erase + 1) +
-                                                 longest_erase + 1;
+// What a terminal may be sent before a frame: the controls that ready it, or scroll the
+// user's screen into the history.
+inline constexpr std::size_t longest_frame_prefix = 4096;
+
+// Room for a frame however it is drawn: its prefix, each character as three bytes of UTF-8 or
+// between switches of its own, every line end with its erase, the erase below, and one more
+// byte for a form feed.
+inline constexpr std::size_t frame_buffer_size =
+    longest_frame_prefix + frame_characters * (2 * longest_switch + 3) +
+    frame_line_ends * (longest_control + 1) + longest_control + 1;
 using FrameBuffer = std::array<char, frame_buffer_size>;
 
-// Writes the frame's texts, each followed by '\n', into `out` in `rendition`; returns the part
-// used. Each run of alternate characters stands between one switch in and one switch out,
-// which never spans a line end, so every line starts in the normal character set.
+// Writes `prefix`, then the frame's texts, each followed by '\n', into `out` in `rendition`;
+// returns the part used. Each run of characters in one glyph mode stands between one switch in
+// and one switch out, which never spans a line end, so every line starts in the normal mode.
 std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition,
-                              FrameBuffer& out);
+                              FrameBuffer& out, std::string_view prefix = {});
 
 // A frame for a console that takes Unicode: the glyphs as UTF-16 and every line end CR LF.
 inline constexpr std::size_t wide_frame_size =

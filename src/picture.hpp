@@ -18,25 +18,27 @@ using PictureRow = std::array<char, picture_width>;
 
 // A drawing character of code page 437, the Unicode character with the same glyph, the letter
 // that names it in a terminal's alternate character set (none for the double horizontal, which
-// no such set has), and the ASCII look-alike for a terminal that cannot draw it.
+// no such set has, nor for the full block, which a reverse-video blank draws everywhere), and
+// the ASCII look-alike for a terminal that cannot draw it.
 struct Glyph {
     char32_t unicode;
     unsigned char cp437;
     char alternate_set_letter;
     char lookalike;
+    bool reverse_blank = false;
 };
 
 // The nine non-ASCII characters the picture and the rail line use.
 inline constexpr std::array<Glyph, 9> drawing_glyphs{{
-    {U'\u2500', 0xC4, 'q', '-'},   // ─ light horizontal
-    {U'\u2502', 0xB3, 'x', '|'},   // │ light vertical
-    {U'\u250C', 0xDA, 'l', '+'},   // ┌ light down and right
-    {U'\u2510', 0xBF, 'k', '+'},   // ┐ light down and left
-    {U'\u2514', 0xC0, 'm', '+'},   // └ light up and right
-    {U'\u2518', 0xD9, 'j', '+'},   // ┘ light up and left
-    {U'\u2550', 0xCD, '\0', '='},  // ═ double horizontal
-    {U'\u2592', 0xB1, 'a', ':'},   // ▒ medium shade
-    {U'\u2588', 0xDB, '0', '#'},   // █ full block
+    {U'\u2500', 0xC4, 'q', '-'},         // ─ light horizontal
+    {U'\u2502', 0xB3, 'x', '|'},         // │ light vertical
+    {U'\u250C', 0xDA, 'l', '+'},         // ┌ light down and right
+    {U'\u2510', 0xBF, 'k', '+'},         // ┐ light down and left
+    {U'\u2514', 0xC0, 'm', '+'},         // └ light up and right
+    {U'\u2518', 0xD9, 'j', '+'},         // ┘ light up and left
+    {U'\u2550', 0xCD, '\0', '='},        // ═ double horizontal
+    {U'\u2592', 0xB1, 'a', ':'},         // ▒ medium shade
+    {U'\u2588', 0xDB, '\0', '#', true},  // █ full block
 }};
 
 namespace detail {

@@ -7,6 +7,7 @@
 
 #include "frame_encoding.hpp"
 #include "frame_loop.hpp"
+#include "terminal_controls.hpp"
 
 namespace locomotive {
 namespace {
@@ -24,10 +25,11 @@ FrameTexts frame_of(std::string_view text)
     return texts;
 }
 
-std::string encoded(const FrameTexts& texts, const Rendition& rendition)
+std::string encoded(const FrameTexts& texts, const Rendition& rendition,
+                    std::string_view prefix = {})
 {
     FrameBuffer out{};
-    return std::string(encode_frame(texts, rendition, out));
+    return std::string(encode_frame(texts, rendition, out, prefix));
 }
 
 Rendition rendition_of(Encoding encoding)
@@ -41,9 +43,11 @@ Rendition rendition_of(Encoding encoding)
 Rendition marked_terminal(std::string_view acsc)
 {
     Rendition rendition = rendition_of(Encoding::terminal_glyphs);
-    rendition.terminal_glyphs = terminal_glyphs_from_acsc(acsc);
+    rendition.terminal_glyphs = terminal_glyphs(acsc, true, true);
     rendition.enter_alternate = "<in>";
     rendition.leave_alternate = "<out>";
+    rendition.enter_reverse = "<rev>";
+    rendition.leave_reverse = "<sgr0>";
     rendition.erase_line = "<el>";
     rendition.erase_below = "<ed>";
     return rendition;
@@ -67,6 +71,7 @@ DisplayLines window_at(std::int32_t scroll_offset)
 }
 
 // Each of the nine glyphs: code page 437 byte, UTF-8, alternate set letter and look-alike.
+// The full block has no letter: a terminal draws it as a blank in reverse video.
 struct GlyphCase {
     int cp437;
     std::string_view utf8;
@@ -83,7 +88,7 @@ constexpr std::array<GlyphCase, 9> glyph_cases{{
     {0xD9, "\u2518", u'\u2518', 'j', '+'},
     {0xCD, "\u2550", u'\u2550', '\0', '='},  // no alternate set has it
     {0xB1, "\u2592", u'\u2592', 'a', ':'},
-    {0xDB, "\u2588", u'\u2588', '0', '#'},
+    {0xDB, "\u2588", u'\u2588', '\0', '#'},
 }};
 
 constexpr std::string_view xterm_acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~00";
@@ -110,10 +115,14 @@ TEST(FrameEncoding, EachGlyphInATerminalsAlternateSetOrAsItsLookalike)
         const std::string cp437 = byte(glyph.cp437);
         const std::string lookalike(1, glyph.lookalike);
         const std::string alternate = "<in>" + std::string(1, glyph.letter) + "<out>";
+        const std::string shown = glyph.cp437 == 0xDB  ? std::string("<rev> <sgr0>")
+                                  : glyph.letter != '\0' ? alternate
+                                                         : lookalike;
         EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),
-                  (glyph.letter != '\0' ? alternate : lookalike) + "<el>\n" + empty_lines("<el>") +
-                      "<ed>");
-        EXPECT_EQ(encoded(frame_of(cp437), marked_terminal("")),
+                  shown + "<el>\n" + empty_lines("<el>") + "<ed>");
+        Rendition plain = marked_terminal("");
+        plain.terminal_glyphs = terminal_glyphs("", false, false);
+        EXPECT_EQ(encoded(frame_of(cp437), plain),
                   lookalike + "<el>\n" + empty_lines("<el>") + "<ed>");
     }
 }
@@ -132,44 +141,21 @@ TEST(FrameEncoding, AlternateRunsCloseAtTheirEndAndAtEveryLineEnd)
 {
     const std::string text = "a" + byte(0xC4) + byte(0xBF) + "b" + byte(0xB3) + "\n" + byte(0xDB);
     EXPECT_EQ(encoded(frame_of(text), marked_terminal(xterm_acsc)),
-              "a<in>qk<out>b<in>x<out><el>\n<in>0<out><el>\n" + empty_lines("<el>") + "<ed>");
+              "a<in>qk<out>b<in>x<out><el>\n<rev> <sgr0><el>\n" + empty_lines("<el>") + "<ed>");
     // The double horizontal, a look-alike, ends a run like any ASCII character.
     const std::string mixed = byte(0xC4) + byte(0xCD) + byte(0xC4);
     EXPECT_EQ(encoded(frame_of(mixed), marked_terminal(xterm_acsc)),
               "<in>q<out>=<in>q<out><el>\n" + empty_lines("<el>") + "<ed>");
+    // The cab window: one mode runs into the next, each left before the other is entered.
+    const std::string window = byte(0xB3) + byte(0xDB) + byte(0xDB) + byte(0xB3);
+    EXPECT_EQ(encoded(frame_of(window), marked_terminal(xterm_acsc)),
+              "<in>x<out><rev>  <sgr0><in>x<out><el>\n" + empty_lines("<el>") + "<ed>");
 }
 
-TEST(FrameEncoding, AlternateCharactersComeFromAcsc)
+TEST(FrameEncoding, APrefixComesFirst)
 {
-    struct Case {
-        std::string_view terminal;
-        std::string_view acsc;
-        std::string_view expected;  // the nine glyphs in table order, '*' marking alternate ones
-    };
-    const std::array<Case, 5> cases{{
-        {"xterm", xterm_acsc, "*q*x*l*k*m*j=*a*0"},
-        {"vt100, no block", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
-         "*q*x*l*k*m*j=*a#"},
-        // Broken where a hex escape would run on into the next character.
-        {"code page 437 (ansi)",
-         "+\x10,\x11-\x18.\x19"
-         "0\xDB`\x04"
-         "a\xB1"
-         "f\xF8g\xF1h\xB0j\xD9k\xBFl\xDAm\xC0n\xC5o~"
-         "p\xC4q\xC4r\xC4s_t\xC3u\xB4v\xC1w\xC2x\xB3y\xF3z\xF2{\xE3|\xD8}\x9C~\xFE",
-         "*\xC4*\xB3*\xDA*\xBF*\xC0*\xD9=*\xB1*\xDB"},
-        {"none", "", "-|++++=:#"},
-        // Only the first of each pair is a letter: 'q' as a target names nothing, and a
-        // letter left without its target at the end is ignored.
-        {"odd", "+qx", "-|++++=:#"},
-    }};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.terminal);
-        std::string shown;
-        for (const TerminalGlyph& glyph : terminal_glyphs_from_acsc(c.acsc))
-            shown += (glyph.alternate ? "*" : "") + std::string(1, glyph.byte);
-        EXPECT_EQ(shown, c.expected);
-    }
+    EXPECT_EQ(encoded(frame_of("x"), marked_terminal(xterm_acsc), "<start>"),
+              "<start>x<el>\n" + empty_lines("<el>") + "<ed>");
 }
 
 // Takes `control` off the front of `bytes` where it stands there.
@@ -181,14 +167,14 @@ bool take(std::string_view& bytes, std::string_view control)
     return true;
 }
 
-// The code page 437 character that a terminal was sent as `shown`, in the alternate set or not.
-char original_of(char shown, bool in_alternate, const Rendition& rendition)
+// The code page 437 character that a terminal was sent as `shown` in `mode`.
+char original_of(char shown, GlyphMode mode, const Rendition& rendition)
 {
     for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
         const TerminalGlyph& glyph = rendition.terminal_glyphs[i];
-        const bool lookalike_only = !glyph.alternate && shown == '=';
-        if (glyph.byte == shown && glyph.alternate == in_alternate &&
-            (in_alternate || lookalike_only))
+        const bool lookalike_only = glyph.mode == GlyphMode::normal && shown == '=';
+        if (glyph.byte == shown && glyph.mode == mode &&
+            (mode != GlyphMode::normal || lookalike_only))
             return static_cast<char>(drawing_glyphs[i].cp437);
     }
     return shown;
@@ -200,23 +186,29 @@ char original_of(char shown, bool in_alternate, const Rendition& rendition)
 std::string decoded(std::string_view bytes, const Rendition& rendition, std::string& problems)
 {
     std::string text;
-    bool in_alternate = false;
+    GlyphMode mode = GlyphMode::normal;
+    const auto switched = [&](GlyphMode from, GlyphMode to) {
+        problems += mode == from ? "" : "switched from a mode not in; ";
+        mode = to;
+    };
     while (!bytes.empty()) {
         if (take(bytes, rendition.enter_alternate)) {
-            problems += in_alternate ? "switched in twice; " : "";
-            in_alternate = true;
+            switched(GlyphMode::normal, GlyphMode::alternate);
         } else if (take(bytes, rendition.leave_alternate)) {
-            problems += in_alternate ? "" : "switched out twice; ";
-            in_alternate = false;
+            switched(GlyphMode::alternate, GlyphMode::normal);
+        } else if (take(bytes, rendition.enter_reverse)) {
+            switched(GlyphMode::normal, GlyphMode::reverse);
+        } else if (take(bytes, rendition.leave_reverse)) {
+            switched(GlyphMode::reverse, GlyphMode::normal);
         } else if (!take(bytes, rendition.erase_line) && !take(bytes, rendition.erase_below)) {
             const char shown = bytes.front();
             bytes.remove_prefix(1);
-            text += original_of(shown, in_alternate, rendition);
-            if (in_alternate && text.back() == shown)
+            text += original_of(shown, mode, rendition);
+            if (mode != GlyphMode::normal && text.back() == shown)
                 problems += "'" + std::string(1, shown) + "' inside a switch; ";
         }
     }
-    problems += in_alternate ? "ends in the alternate character set" : "";
+    problems += mode != GlyphMode::normal ? "ends outside the normal mode" : "";
     return text;
 }
 
@@ -256,7 +248,7 @@ TEST(FrameEncoding, WholeFramesInTheTerminalsGlyphsReadBackAsTheFrame)
 TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
 {
     // Texts as long as a frame's, glyph and ASCII alternating (a switch in and out for every
-    // glyph), with control strings of the greatest length sent.
+    // glyph), with control strings and a prefix of the greatest length sent.
     const DisplayLines lines = window_at(1);
     const FrameTexts real = frame_texts(lines);
     std::array<std::string, frame_text_count> storage;
@@ -268,9 +260,10 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
     }
     texts[0] = banner;  // its newlines stay where they are
     const std::string longest_switch_control(longest_switch, '\x0e');
-    const std::string longest_erase_control(longest_erase, '\0');
+    const std::string longest_erase_control(longest_control, '\0');
+    const std::string longest_prefix(longest_frame_prefix, '\n');
     Rendition rendition = rendition_of(Encoding::terminal_glyphs);
-    rendition.terminal_glyphs = terminal_glyphs_from_acsc(xterm_acsc);
+    rendition.terminal_glyphs = terminal_glyphs(xterm_acsc, true, true);
     rendition.enter_alternate = rendition.leave_alternate = longest_switch_control;
     rendition.erase_line = rendition.erase_below = longest_erase_control;
 
@@ -280,10 +273,11 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
         characters += text.size();
         glyphs += count_of(text, byte(0xC4));
     }
-    const std::size_t expected = characters + frame_text_count + glyphs * 2 * longest_switch +
-                                 (frame_line_ends + 1) * longest_erase;
+    const std::size_t expected = longest_frame_prefix + characters + frame_text_count +
+                                 glyphs * 2 * longest_switch +
+                                 (frame_line_ends + 1) * longest_control;
     FrameBuffer out{};
-    EXPECT_EQ(encode_frame(texts, rendition, out).size(), expected);
+    EXPECT_EQ(encode_frame(texts, rendition, out, longest_prefix).size(), expected);
     EXPECT_LT(expected, out.size());  // a byte to spare for the form feed
 
     // A real frame in UTF-8 with erases fits too.
@@ -296,7 +290,7 @@ TEST(FrameEncoding, ControlsTooLongToSendWholeAreLeftOut)
 {
     Rendition rendition = marked_terminal(xterm_acsc);
     const std::string too_long_switch(longest_switch + 1, 'S');
-    const std::string too_long_erase(longest_erase + 1, 'E');
+    const std::string too_long_erase(longest_control + 1, 'E');
     rendition.enter_alternate = rendition.leave_alternate = too_long_switch;
     rendition.erase_line = rendition.erase_below = too_long_erase;
     // Without switches the glyphs are look-alikes, never letters of the alternate set.

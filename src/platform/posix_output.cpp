@@ -1,0 +1,107 @@
+// posix_output.cpp - writes that go on, wait or end the program, and never leave a cut frame.
+// SPDX-License-Identifier: MIT
+#include "posix_output.hpp"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace locomotive {
+
+namespace {
+
+// Writes `text` to standard error as it is; there is nothing to do where that fails too.
+void tell(std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Waits until standard output can take more; false where it never will.
+bool wait_for_room()
+{
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    for (;;) {
+        const int ready = poll(&output, 1, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready == 1 && (output.revents & POLLOUT) != 0;
+    }
+}
+
+}  // namespace
+
+StandardOutput::StandardOutput() : terminal_(isatty(STDOUT_FILENO) == 1)
+{
+    struct stat status {};
+    if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    const off_t start = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    if (start < 0)
+        return;
+    regular_file_ = true;
+    whole_end_ = start;
+    // Past a file size limit SIGXFSZ would end the program in the middle of a frame: held off,
+    // the write fails with EFBIG instead, the file is cut back, and then the signal comes.
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        (void)sigemptyset(&ignore.sa_mask);
+        file_size_signal_held_ = sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+    }
+}
+
+void StandardOutput::write_whole(std::string_view bytes)
+{
+    const std::size_t size = bytes.size();
+    while (!bytes.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        const int error = written == 0 ? EIO : errno;
+        if (error == EINTR)
+            continue;
+        if ((error == EAGAIN || error == EWOULDBLOCK) && wait_for_room())
+            continue;
+        fail(error);
+    }
+    whole_end_ += static_cast<off_t>(size);
+}
+
+void StandardOutput::fail(int error) const
+{
+    if (regular_file_) {
+        const int cut = ftruncate(STDOUT_FILENO, whole_end_);
+        static_cast<void>(cut);  // the message goes out whether or not the cut worked
+    }
+    std::array<char, 256> message{};
+    const char* reason = std::strerror(error);
+    std::string_view text = "locomotive: standard output: ";
+    std::size_t used = text.copy(message.data(), message.size() - 1);
+    used += std::string_view(reason).copy(message.data() + used, message.size() - 1 - used);
+    message[used++] = '\n';
+    tell({message.data(), used});
+    if (error == EFBIG && file_size_signal_held_) {
+        // As the shell expects of a program past its file size limit.
+        (void)std::signal(SIGXFSZ, SIG_DFL);
+        (void)std::raise(SIGXFSZ);
+    }
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace locomotive

@@ -1,0 +1,23 @@
+// terminfo_entry.hpp - the terminal's terminfo entry, read once into plain data.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "terminal_controls.hpp"
+
+namespace locomotive {
+
+// Where the entry's strings are kept: it must outlive the entry that points into it.
+struct TerminfoStrings {
+    std::array<char, 16 * (longest_control + 1)> bytes{};
+    std::size_t used = 0;
+};
+
+// The entry of $TERM for the terminal on `fd`, every string through tputs so that padding such
+// as $<2> is carried out and never reaches the screen as text, and the window's rows as its
+// driver gives them.
+TerminalEntry read_terminfo_entry(int fd, TerminfoStrings& strings);
+
+}  // namespace locomotive

@@ -1,0 +1,181 @@
+// terminal_controls.cpp - the terminal's controls and glyphs, decided from its entry.
+// SPDX-License-Identifier: MIT
+#include "terminal_controls.hpp"
+
+#include <algorithm>
+
+namespace locomotive {
+
+namespace {
+
+// Larger windows are rare; scrolling this many lines keeps the start text within its room.
+constexpr int most_rows_scrolled = 1000;
+
+// A capability that can be sent whole, or nothing.
+std::string_view sendable(const Capability& capability, std::size_t longest)
+{
+    if (capability.too_long || capability.text.size() > longest)
+        return {};
+    return capability.text;
+}
+
+bool is_control_character(char byte)
+{
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x20 || value == 0x7F;
+}
+
+// The terminal's byte for the VT100 line-drawing `letter`, or '\0' where `acsc` has none that
+// the screen can show: a control character there would move the cursor or start a sequence.
+char alternate_byte(std::string_view acsc, char letter)
+{
+    // Pairs: a letter, then what the terminal is sent for it; a letter left alone at the end
+    // counts for nothing.
+    for (std::size_t at = 0; at + 1 < acsc.size(); at += 2) {
+        if (acsc[at] == letter)
+            return is_control_character(acsc[at + 1]) ? '\0' : acsc[at + 1];
+    }
+    return '\0';
+}
+
+// The shortest way out of reverse video: sgr0, or rmso where standout is reverse video.
+std::string_view leave_reverse(const TerminalEntry& entry, std::string_view enter_reverse)
+{
+    const std::string_view all_off = sendable(entry.leave_attributes, longest_switch);
+    const std::string_view standout_off = sendable(entry.leave_standout, longest_switch);
+    const bool standout_is_reverse =
+        !enter_reverse.empty() && sendable(entry.enter_standout, longest_switch) == enter_reverse;
+    if (standout_is_reverse && !standout_off.empty() &&
+        (all_off.empty() || standout_off.size() < all_off.size()))
+        return standout_off;
+    return all_off;
+}
+
+}  // namespace
+
+TerminalEntry ansi_terminal(int rows)
+{
+    TerminalEntry entry;
+    entry.kind = TerminalKind::described;
+    entry.rows = rows;
+    entry.erase_line.text = "\033[K";
+    entry.erase_below.text = "\033[J";
+    entry.home.text = "\033[H";
+    entry.erase_screen.text = "\033[H\033[2J";
+    entry.enter_reverse.text = "\033[7m";
+    entry.leave_attributes.text = "\033[m";
+    entry.hide_cursor.text = "\033[?25l";
+    entry.show_cursor.text = "\033[?25h";
+    return entry;
+}
+
+TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool reverse)
+{
+    TerminalGlyphs glyphs = lookalike_glyphs();
+    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
+        const Glyph& glyph = drawing_glyphs[i];
+        if (glyph.reverse_blank && reverse) {
+            glyphs[i] = {' ', GlyphMode::reverse};
+        } else if (glyph.alternate_set_letter != '\0' && alternate) {
+            const char byte = alternate_byte(acsc, glyph.alternate_set_letter);
+            if (byte != '\0')
+                glyphs[i] = {byte, GlyphMode::alternate};
+        }
+    }
+    return glyphs;
+}
+
+TerminalControls decide_controls(const TerminalEntry& described, bool utf8)
+{
+    TerminalControls controls;
+    controls.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::terminal_glyphs;
+    if (described.kind == TerminalKind::hardcopy)
+        return controls;
+    const TerminalEntry entry =
+        described.kind == TerminalKind::unknown ? ansi_terminal(described.rows) : described;
+    if (entry.rows > 0)
+        controls.rows = std::min(entry.rows, most_rows_scrolled);
+
+    Rendition& rendition = controls.rendition;
+    rendition.erase_line = sendable(entry.erase_line, longest_control);
+    rendition.erase_below = sendable(entry.erase_below, longest_control);
+    controls.home = sendable(entry.home, longest_control);
+    controls.erase_screen = sendable(entry.erase_screen, longest_control);
+    controls.show_cursor = sendable(entry.show_cursor, longest_control);
+    if (!controls.show_cursor.empty())
+        controls.hide_cursor = sendable(entry.hide_cursor, longest_control);
+    if (utf8)
+        return controls;
+
+    const std::string_view enter_alternate = sendable(entry.enter_alternate, longest_switch);
+    const std::string_view leave_alternate = sendable(entry.leave_alternate, longest_switch);
+    const bool alternate = !enter_alternate.empty() && !leave_alternate.empty();
+    if (alternate) {
+        rendition.enter_alternate = enter_alternate;
+        rendition.leave_alternate = leave_alternate;
+        controls.enable_alternate = sendable(entry.enable_alternate, longest_control);
+    }
+    const std::string_view enter_reverse = sendable(entry.enter_reverse, longest_switch);
+    const std::string_view leave = leave_reverse(entry, enter_reverse);
+    const bool reverse = !enter_reverse.empty() && !leave.empty();
+    if (reverse) {
+        rendition.enter_reverse = enter_reverse;
+        rendition.leave_reverse = leave;
+    }
+    rendition.terminal_glyphs = terminal_glyphs(entry.acsc, alternate, reverse);
+    return controls;
+}
+
+void ControlText::append(std::string_view text)
+{
+    size += text.copy(bytes.data() + size, bytes.size() - size);
+}
+
+void ControlText::append_repeated(char byte, std::size_t count)
+{
+    for (; count > 0 && size < bytes.size(); --count)
+        bytes[size++] = byte;
+}
+
+ControlText start_text(const TerminalControls& controls)
+{
+    ControlText text;
+    text.append(controls.enable_alternate);
+    text.append(controls.hide_cursor);
+    const std::string_view top_left = between_frames(controls);
+    if (top_left.empty())  // frames follow one another: nothing to scroll away
+        return text;
+    // From the top row, rows - 1 line feeds reach the bottom one and rows more scroll every
+    // line of the screen into the history. Without home the cursor may stand lower: then a
+    // few blank lines more go with them.
+    const auto rows = static_cast<std::size_t>(controls.rows);
+    text.append(controls.home);
+    text.append_repeated('\n', 2 * rows - 1);
+    text.append(top_left);
+    return text;
+}
+
+std::string_view between_frames(const TerminalControls& controls)
+{
+    return controls.home.empty() ? controls.erase_screen : controls.home;
+}
+
+ControlText restore_text(const TerminalControls& controls)
+{
+    ControlText text;
+    text.append(controls.rendition.leave_alternate);
+    text.append(controls.rendition.leave_reverse);
+    text.append(controls.show_cursor);
+    text.append(controls.rendition.erase_below);
+    return text;
+}
+
+ControlText resume_text(const TerminalControls& controls)
+{
+    ControlText text;
+    text.append(controls.enable_alternate);
+    text.append(controls.hide_cursor);
+    return text;
+}
+
+}  // namespace locomotive
