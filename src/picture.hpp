@@ -139,9 +139,6 @@ inline constexpr std::array<char, window_width + 1> ruler = [] {
     return text;
 }();
 
-// What the command interpreter is asked to run between frames, where the platform has one.
-inline constexpr const char* clear_command = "cls";
-
 // A fixed-size text as a view, for the line writes.
 template <std::size_t Width>
 constexpr std::string_view as_text(const std::array<char, Width>& text)

@@ -16,6 +16,9 @@ namespace locomotive {
 
 namespace {
 
+// What the command interpreter is asked to run between frames.
+constexpr const char* clear_command = "cls";
+
 bool is_console(HANDLE handle)
 {
     DWORD mode = 0;
