@@ -3,8 +3,10 @@
 // SPDX-License-Identifier: MIT
 #include <array>
 #include <cstddef>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -18,6 +20,14 @@ namespace {
 
 // What the command interpreter is asked to run between frames.
 constexpr const char* clear_command = "cls";
+
+// Redirected output that fails for good (a reader gone, a full disk): the program ends with a
+// line on standard error rather than write to nobody for ever.
+[[noreturn]] void end_on_failed_output()
+{
+    (void)std::fprintf(stderr, "locomotive: standard output: %s\n", std::strerror(errno));
+    std::_Exit(EXIT_FAILURE);  // without flushing the broken output once more
+}
 
 bool is_console(HANDLE handle)
 {
@@ -38,7 +48,8 @@ public:
         if (!on_console_) {
             // Redirected: code page 437 bytes; the C runtime's text mode makes the line ends CR LF.
             const std::string_view frame = encode_frame(texts, Rendition{}, frame_buffer_);
-            (void)std::fwrite(frame.data(), 1, frame.size(), stdout);
+            if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size())
+                end_on_failed_output();
             return;
         }
         // The console holds Unicode cells: written as UTF-16, the glyphs are right whatever the
@@ -55,7 +66,8 @@ public:
     {
         // The command interpreter writes to the same output (a form feed, where it is
         // redirected); what it writes must come after the frame.
-        (void)std::fflush(stdout);
+        if (std::fflush(stdout) != 0 && !on_console_)
+            end_on_failed_output();
         (void)std::system(clear_command);  // NOLINT(cert-env33-c): running "cls" is the job
     }
 
