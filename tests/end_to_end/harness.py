@@ -1,0 +1,266 @@
+# SPDX-License-Identifier: MIT
+"""What the end-to-end tests of the built program share: the frames as they should be, and the
+program run through a pipe and on a pseudo-terminal.
+
+The program and how to run it come from the environment, as CTest sets it, so that any test
+runner finds the tests, for instance:
+
+    LOCOMOTIVE_PROGRAM=build-dev/locomotive python3 -m unittest discover -s tests/end_to_end -v
+
+LOCOMOTIVE_PROGRAM: the program to test (required).
+LOCOMOTIVE_WINE: Wine, for a Windows build; WINEPREFIX must be set too. Lines then end in CR LF,
+    and the tests that need a POSIX terminal or signals are skipped.
+LOCOMOTIVE_EMULATOR: the command that runs a Linux build for another processor (qemu-user), as
+    a shell would split it.
+
+Expected frames are built from fixtures/picture.txt, the picture as it should look, and
+Python's own code page 437 codec.
+"""
+import fcntl
+import os
+import pty
+import select
+import shlex
+import signal
+import struct
+import subprocess
+import termios
+import time
+from pathlib import Path
+
+import pyte
+
+if not os.environ.get("LOCOMOTIVE_PROGRAM"):
+    raise RuntimeError("set LOCOMOTIVE_PROGRAM to the program to test (see harness.py)")
+PROGRAM = os.path.abspath(os.environ["LOCOMOTIVE_PROGRAM"])
+WINE = os.environ.get("LOCOMOTIVE_WINE") or None
+if WINE and "WINEPREFIX" not in os.environ:
+    raise RuntimeError("LOCOMOTIVE_WINE needs WINEPREFIX set")
+# The command that runs the program: PROGRAM, after its emulator if it has one.
+RUN = [*shlex.split(os.environ.get("LOCOMOTIVE_EMULATOR", "")), PROGRAM]
+
+PICTURE = [
+    line[1:-1]
+    for line in (Path(__file__).parent / "fixtures" / "picture.txt")
+    .read_text(encoding="utf-8")
+    .splitlines()
+]
+FRAMES_PER_PASS = 243
+BANNER = "\n R.V.  *-  TYPE CONTROL C TO END\n"
+READ_TIMEOUT = 60.0  # seconds; generous for a first start of Wine
+
+
+def offsets(count):
+    """Scroll offsets of the first `count` frames: 243 down to 1, pass after pass."""
+    return [FRAMES_PER_PASS - i % FRAMES_PER_PASS for i in range(count)]
+
+
+def frame_text(offset):
+    """One frame at `offset` as text: its eleven texts, each followed by a line end."""
+    window = [row[offset : offset + 79].ljust(79) for row in PICTURE]
+    texts = [BANNER, "_" * 79 + " ", *window, "\u2500" * 79]
+    return "".join(text + "\n" for text in texts)
+
+
+def expected_frame(offset, codec="cp437", line_end="\n"):
+    """The bytes of one frame at `offset`, up to and excluding the clear."""
+    return frame_text(offset).replace("\n", line_end).encode(codec)
+
+
+def describe_difference(got, want, codec):
+    got_lines = got.decode(codec, "replace").split("\n")
+    want_lines = want.decode(codec, "replace").split("\n")
+    for number, (g, w) in enumerate(zip(got_lines, want_lines), 1):
+        if g != w:
+            return f"line {number}:\n got  {g!r}\n want {w!r}"
+    return f"lengths differ: got {len(got)} bytes, want {len(want)}"
+
+
+class Reader:
+    """Reads a file descriptor with a deadline for every read."""
+
+    def __init__(self, fd):
+        self.fd = fd
+        self.pending = b""
+
+    def _fill(self, count):
+        while len(self.pending) < count:
+            ready, _, _ = select.select([self.fd], [], [], READ_TIMEOUT)
+            if not ready:
+                raise AssertionError(f"no output for {READ_TIMEOUT} s")
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:  # a terminal whose program has gone
+                chunk = b""
+            if not chunk:
+                raise AssertionError("output ended")
+            self.pending += chunk
+
+    def read(self, count):
+        self._fill(count)
+        data, self.pending = self.pending[:count], self.pending[count:]
+        return data
+
+    def peek(self, count):
+        self._fill(count)
+        return self.pending[:count]
+
+    def read_available(self):
+        """All that has come, once at least one byte has."""
+        self._fill(1)
+        data, self.pending = self.pending, b""
+        return data
+
+
+def clean_environment(**settings):
+    env = {key: os.environ[key] for key in ("PATH", "HOME") if key in os.environ}
+    if WINE:
+        env.update(WINEDEBUG="-all", WINEPREFIX=os.environ["WINEPREFIX"])
+    env.update(settings)
+    return env
+
+
+class PipeRun:
+    """The program with standard output a pipe; killed, and its standard error checked, at exit."""
+
+    def __init__(self, test, args=(), **env):
+        self.test = test
+        command = [*([WINE] if WINE else []), *RUN, *args]
+        self.process = subprocess.Popen(
+            command,
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=clean_environment(**env),
+        )
+        self.output = Reader(self.process.stdout.fileno())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.kill()
+        self.process.wait(timeout=READ_TIMEOUT)
+        errors = self.process.stderr.read()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            stream.close()
+        if exc[0] is None:
+            self.test.assertEqual(errors, b"", "the program wrote to standard error")
+
+    def expect_frames(self, count, codec="cp437"):
+        """Checks the first `count` frames byte for byte, each followed by its clear."""
+        line_end = "\r\n" if WINE else "\n"
+        for number, offset in enumerate(offsets(count), 1):
+            want = expected_frame(offset, codec, line_end)
+            got = self.output.read(len(want))
+            if got != want:
+                self.test.fail(
+                    f"frame {number} (offset {offset}): "
+                    + describe_difference(got, want, codec)
+                )
+            # A redirected clear is a form feed; Wine's "cls" writes nothing to a pipe.
+            if not WINE or self.output.peek(1) == b"\f":
+                self.test.assertEqual(self.output.read(1), b"\f", f"clear after frame {number}")
+
+
+
+class TerminalRun:
+    """The program on a pseudo-terminal of its own (80x24), as its controlling terminal."""
+
+    def __init__(self, command=None, **env):
+        command = command or RUN
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                os.execve(command[0], command, clean_environment(**env))
+            finally:
+                os._exit(127)
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.output = Reader(self.master)
+        self.received = b""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.pid is not None:
+            os.kill(self.pid, signal.SIGKILL)
+            self.wait_for_end()
+        os.close(self.master)
+
+    def read_frames(self, count):
+        """What the program wrote up to the last line end of frame `count`."""
+        while self.received.count(BANNER_TEXT) <= count:
+            self.received += self.output.read_available()
+        cut = -1
+        for _ in range(count):
+            cut = self.received.index(BANNER_TEXT, cut + 1)
+        for _ in range(12):  # the banner's own, then the ruler's to the rail line's
+            cut = self.received.index(b"\n", cut + 1)
+        return self.received[: cut + 1]
+
+    def wait_for_end(self):
+        """The wait status once the program has ended, keeping its output meanwhile."""
+        deadline = time.monotonic() + READ_TIMEOUT
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.pid = None
+                self.drain()
+                return status
+            self.drain(0.01)
+        raise AssertionError("the program did not end")
+
+    def drain(self, timeout=0.0):
+        while select.select([self.master], [], [], timeout)[0]:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:  # a terminal whose program has gone
+                return
+            if not chunk:
+                return
+            self.received += chunk
+            timeout = 0.0
+
+
+BANNER_TEXT = BANNER.strip().encode()
+GLYPHS = "─│┌┐└┘═▒█"
+LOOKALIKES = dict(zip(GLYPHS, "-|++++=:#"))
+
+
+def rendered(data, utf8):
+    """The screen of a VT100-family terminal emulator, 80x24, after it is sent `data`: bytes
+    in UTF-8 or, without `utf8`, in a single-byte character set."""
+    screen = pyte.Screen(80, 24)
+    stream = pyte.Stream(screen)
+    stream.use_utf8 = False  # honours character set designation and SO/SI
+    stream.feed(data.decode("utf-8" if utf8 else "latin-1"))
+    return screen
+
+
+def expected_screen(offset, lookalike_glyphs=""):
+    """The 24 lines of the screen showing the frame at `offset` from the top-left corner, with
+    the glyphs in `lookalike_glyphs` drawn as their ASCII look-alikes."""
+    lines = frame_text(offset).translate(
+        str.maketrans({glyph: LOOKALIKES[glyph] for glyph in lookalike_glyphs})
+    ).split("\n")[:-1]
+    return [line.ljust(80) for line in lines + [""] * (24 - len(lines))]
+
+
+def describe_screen_difference(got, want):
+    for number, (g, w) in enumerate(zip(got, want), 1):
+        if g != w:
+            return f"screen line {number}:\n got  {g!r}\n want {w!r}"
+    return "screens differ"
+
+
+# Terminals and the glyphs that they have no alternate character for.
+TERMINALS = [
+    ("xterm-256color", "═█"),
+    ("tmux-256color", "═"),
+    ("screen", "═"),
+    ("vt100", "═█"),
+    ("vt220", "═█"),
+    ("linux", "═"),
+    ("no-such-terminal", GLYPHS),  # unknown: ANSI controls and look-alikes only
+]
