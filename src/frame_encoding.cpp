@@ -69,7 +69,54 @@ private:
     std::size_t used_ = 0;
 };
 
-// The switch into `mode`, and out of it; nothing for the normal mode.
+bool usable_switch(std::string_view control)
+{
+    return !control.empty() && control.size() <= longest_switch;
+}
+
+// A glyph's mode where both its switches can be sent, its look-alike where not: a letter of
+// the alternate set must never reach the screen as a letter.
+TerminalGlyph shown_glyph(std::size_t glyph, const Rendition& rendition)
+{
+    const TerminalGlyph shown = rendition.terminal_glyphs[glyph];
+    if (shown.mode == GlyphMode::normal || (usable_switch(switch_into(shown.mode, rendition)) &&
+                                            usable_switch(switch_out_of(shown.mode, rendition))))
+        return shown;
+    return {drawing_glyphs[glyph].lookalike, GlyphMode::normal};
+}
+
+// Writes one character of a text in the terminal's glyphs, switching modes only where a run
+// of one mode starts or ends; `mode` carries the state from character to character.
+void put_terminal_glyph(char byte, const Rendition& rendition, GlyphMode& mode,
+                        FrameWriter& writer)
+{
+    const TerminalGlyph shown = shown_terminal_glyph(byte, rendition);
+    if (shown.mode != mode) {
+        writer.put_control(switch_out_of(mode, rendition), longest_switch);
+        writer.put_control(switch_into(shown.mode, rendition), longest_switch);
+        mode = shown.mode;
+    }
+    writer.put(shown.byte);
+}
+
+// Whether a code set reads "utf8" in lower case once '-' and '_' are left out.
+bool is_utf8_codeset(std::string_view codeset)
+{
+    constexpr std::string_view utf8 = "utf8";
+    std::size_t at = 0;
+    for (const char c : codeset) {
+        if (c == '-' || c == '_')
+            continue;
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (at == utf8.size() || lower != utf8[at])
+            return false;
+        ++at;
+    }
+    return at == utf8.size();
+}
+
+}  // namespace
+
 std::string_view switch_into(GlyphMode mode, const Rendition& rendition)
 {
     switch (mode) {
@@ -96,55 +143,18 @@ std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition)
     return {};
 }
 
-bool usable_switch(std::string_view control)
-{
-    return !control.empty() && control.size() <= longest_switch;
-}
-
-// A glyph's mode where both its switches can be sent, its look-alike where not: a letter of
-// the alternate set must never reach the screen as a letter.
-TerminalGlyph shown_glyph(std::size_t glyph, const Rendition& rendition)
-{
-    const TerminalGlyph shown = rendition.terminal_glyphs[glyph];
-    if (shown.mode == GlyphMode::normal || (usable_switch(switch_into(shown.mode, rendition)) &&
-                                            usable_switch(switch_out_of(shown.mode, rendition))))
-        return shown;
-    return {drawing_glyphs[glyph].lookalike, GlyphMode::normal};
-}
-
-// Writes one character of a text in the terminal's glyphs, switching modes only where a run
-// of one mode starts or ends; `mode` carries the state from character to character.
-void put_terminal_glyph(char byte, const Rendition& rendition, GlyphMode& mode,
-                        FrameWriter& writer)
+TerminalGlyph shown_terminal_glyph(char byte, const Rendition& rendition)
 {
     const int index = glyph_indexes[static_cast<unsigned char>(byte)];
-    const TerminalGlyph shown = index < 0 ? TerminalGlyph{byte, GlyphMode::normal}
-                                          : shown_glyph(static_cast<std::size_t>(index), rendition);
-    if (shown.mode != mode) {
-        writer.put_control(switch_out_of(mode, rendition), longest_switch);
-        writer.put_control(switch_into(shown.mode, rendition), longest_switch);
-        mode = shown.mode;
-    }
-    writer.put(shown.byte);
+    return index < 0 ? TerminalGlyph{byte, GlyphMode::normal}
+                     : shown_glyph(static_cast<std::size_t>(index), rendition);
 }
 
-// Whether a code set reads "utf8" in lower case once '-' and '_' are left out.
-bool is_utf8_codeset(std::string_view codeset)
+char32_t unicode_of(char byte)
 {
-    constexpr std::string_view utf8 = "utf8";
-    std::size_t at = 0;
-    for (const char c : codeset) {
-        if (c == '-' || c == '_')
-            continue;
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (at == utf8.size() || lower != utf8[at])
-            return false;
-        ++at;
-    }
-    return at == utf8.size();
+    const Glyph* glyph = glyph_of(byte);
+    return glyph != nullptr ? glyph->unicode : static_cast<unsigned char>(byte);
 }
-
-}  // namespace
 
 bool names_utf8(std::string_view codeset_or_locale)
 {
@@ -179,9 +189,7 @@ std::string_view encode_frame(const FrameTexts& texts, const Rendition& renditio
                 writer.put(byte);
                 break;
             case Encoding::utf8: {
-                const Glyph* glyph = glyph_of(byte);
-                writer.put_utf8(glyph != nullptr ? glyph->unicode
-                                                 : static_cast<unsigned char>(byte));
+                writer.put_utf8(unicode_of(byte));
                 break;
             }
             case Encoding::terminal_glyphs:

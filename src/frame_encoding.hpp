@@ -55,6 +55,18 @@ struct Rendition {
     std::string_view erase_below;      // sent after the frame's last line end
 };
 
+// The switch into `mode`, and out of it; nothing for the normal mode.
+std::string_view switch_into(GlyphMode mode, const Rendition& rendition);
+std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition);
+
+// What a terminal in the terminal glyphs encoding is sent for the code page 437 `byte`: an
+// ASCII byte as itself, a drawing glyph in its mode where both switches of that mode can be
+// sent, its look-alike where not.
+TerminalGlyph shown_terminal_glyph(char byte, const Rendition& rendition);
+
+// The Unicode character of a code page 437 byte of the frame's texts.
+char32_t unicode_of(char byte);
+
 // Whether a locale's code set, or a locale's name such as "en_US.UTF-8@euro", says UTF-8.
 bool names_utf8(std::string_view codeset_or_locale);
 

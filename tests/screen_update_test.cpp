@@ -1,0 +1,525 @@
+// screen_update_test.cpp - the planned updates, byte for byte on small cases, and on a model
+// terminal frame after frame against what a whole redraw shows.
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame_loop.hpp"
+#include "screen_update.hpp"
+#include "terminal_controls.hpp"
+
+namespace locomotive {
+namespace {
+
+// What a made-up terminal has, beyond cup.
+struct Features {
+    bool column_and_row_address = true;  // hpa, vpa
+    bool counted_steps = true;           // cuf, cub, cuu, cud
+    bool single_steps = true;            // cuf1, cub1 (backspace), cuu1
+    bool carriage_return = true;
+    bool newline_returns = true;
+    std::string_view insert;  // ich1 or ich with 1; empty: none
+    std::string_view up_one = "\033[A";
+};
+
+// A made-up terminal's motions and rendition, and the strings they point into.
+class MadeUpTerminal {
+public:
+    MadeUpTerminal(const Features& features, Encoding encoding, bool shift_out)
+    {
+        for (std::size_t row = 0; row <= rest_row; ++row)
+            for (std::size_t column = 0; column < line_cells; ++column)
+                motions.cursor_address[row][column] =
+                    keep("\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+        if (features.column_and_row_address) {
+            for (std::size_t column = 0; column < line_cells; ++column)
+                motions.column_address[column] = keep("\033[" + std::to_string(column + 1) + "G");
+            for (std::size_t row = 0; row <= rest_row; ++row)
+                motions.row_address[row] = keep("\033[" + std::to_string(row + 1) + "d");
+        }
+        if (features.counted_steps) {
+            for (std::size_t count = 1; count < line_cells; ++count) {
+                motions.right[count] = keep("\033[" + std::to_string(count) + "C");
+                motions.left[count] = keep("\033[" + std::to_string(count) + "D");
+            }
+            for (std::size_t count = 1; count <= rest_row; ++count) {
+                motions.up[count] = keep("\033[" + std::to_string(count) + "A");
+                motions.down[count] = keep("\033[" + std::to_string(count) + "B");
+            }
+        }
+        if (features.single_steps) {
+            motions.right[1] = "\033[C";
+            motions.left[1] = "\b";
+            motions.up[1] = features.up_one;
+        }
+        if (features.carriage_return)
+            motions.carriage_return = "\r";
+        motions.newline_returns = features.newline_returns;
+        motions.insert_character = features.insert;
+
+        rendition.encoding = encoding;
+        rendition.erase_line = "\033[K";
+        rendition.erase_below = "\033[J";
+        if (encoding == Encoding::terminal_glyphs) {
+            rendition.enter_alternate = shift_out ? "\016" : "\033(0";
+            rendition.leave_alternate = shift_out ? "\017" : "\033(B";
+            rendition.enter_reverse = "\033[7m";
+            rendition.leave_reverse = shift_out ? "\033[m\017" : "\033(B\033[m";
+            rendition.terminal_glyphs = terminal_glyphs("qqxxllkkmmjjaa", true, true);
+        }
+    }
+    MadeUpTerminal(const MadeUpTerminal&) = delete;
+    MadeUpTerminal& operator=(const MadeUpTerminal&) = delete;
+    MadeUpTerminal(MadeUpTerminal&&) = delete;
+    MadeUpTerminal& operator=(MadeUpTerminal&&) = delete;
+    ~MadeUpTerminal() = default;
+
+    CursorMotions motions;
+    Rendition rendition;
+
+private:
+    std::string_view keep(std::string text)
+    {
+        strings_.push_back(std::move(text));
+        return strings_.back();
+    }
+
+    std::deque<std::string> strings_;  // never moves what it holds
+};
+
+// A model of a VT100-family terminal that understands exactly the controls above, with a
+// driver that turns a line feed into CR LF. A cell shows a character, in reverse video or not.
+class ModelTerminal {
+public:
+    ModelTerminal(std::size_t columns, bool utf8)
+        : columns_(columns), utf8_(utf8), cells_(24, std::vector<Cell>(columns))
+    {
+    }
+
+    void feed(std::string_view bytes)
+    {
+        for (std::size_t at = 0; at < bytes.size();)
+            at = step(bytes, at);
+    }
+
+    // Each row as text, a reverse cell as '~' and its character.
+    [[nodiscard]] std::vector<std::string> rows() const
+    {
+        std::vector<std::string> text;
+        for (const std::vector<Cell>& row : cells_) {
+            std::string line;
+            for (const Cell& cell : row) {
+                if (cell.reverse)
+                    line += '~';
+                append_utf8(line, cell.character);
+            }
+            text.push_back(line);
+        }
+        return text;
+    }
+
+    [[nodiscard]] std::pair<std::size_t, std::size_t> cursor() const { return {row_, column_}; }
+    [[nodiscard]] bool normal_mode() const { return !alternate_ && !reverse_; }
+    [[nodiscard]] std::size_t last_column_writes() const { return last_column_writes_; }
+
+private:
+    struct Cell {
+        char32_t character = U' ';
+        bool reverse = false;
+    };
+
+    static void append_utf8(std::string& text, char32_t c)
+    {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    static char32_t line_drawing(char letter)
+    {
+        switch (letter) {
+        case 'q':
+            return U'\u2500';
+        case 'x':
+            return U'\u2502';
+        case 'l':
+            return U'\u250C';
+        case 'k':
+            return U'\u2510';
+        case 'm':
+            return U'\u2514';
+        case 'j':
+            return U'\u2518';
+        case 'a':
+            return U'\u2592';
+        default:
+            return static_cast<unsigned char>(letter);
+        }
+    }
+
+    void print(char32_t character)
+    {
+        if (wrap_pending_) {
+            wrap_pending_ = false;
+            column_ = 0;
+            ++row_;
+        }
+        if (row_ >= cells_.size()) {
+            ADD_FAILURE() << "wrote below the screen";
+            return;
+        }
+        if (column_ == columns_ - 1)
+            ++last_column_writes_;
+        cells_[row_][column_] = {character, reverse_};
+        if (column_ + 1 < columns_)
+            ++column_;
+        else
+            wrap_pending_ = true;
+    }
+
+    std::size_t control_sequence(std::string_view bytes, std::size_t at)
+    {
+        std::vector<std::size_t> numbers{0};
+        for (; at < bytes.size() && (bytes[at] == ';' || (bytes[at] >= '0' && bytes[at] <= '9'));
+             ++at) {
+            if (bytes[at] == ';')
+                numbers.push_back(0);
+            else
+                numbers.back() = numbers.back() * 10 + static_cast<std::size_t>(bytes[at] - '0');
+        }
+        if (at == bytes.size()) {
+            ADD_FAILURE() << "a control sequence cut short";
+            return at;
+        }
+        const std::size_t count = numbers[0] == 0 ? 1 : numbers[0];
+        wrap_pending_ = false;
+        switch (bytes[at]) {
+        case 'H':
+            row_ = count - 1;
+            column_ = (numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1) - 1;
+            break;
+        case 'G':
+            column_ = count - 1;
+            break;
+        case 'd':
+            row_ = count - 1;
+            break;
+        case 'C':
+            column_ += count;
+            break;
+        case 'D':
+            column_ -= std::min(column_, count);
+            break;
+        case 'A':
+            row_ -= std::min(row_, count);
+            break;
+        case 'B':
+            row_ += count;
+            break;
+        case '@': {
+            std::vector<Cell>& line = cells_.at(row_);
+            line.insert(line.begin() + static_cast<std::ptrdiff_t>(column_), count, Cell{U' ', reverse_});
+            line.resize(columns_);
+            break;
+        }
+        case 'K':
+            for (std::size_t c = column_; c < columns_; ++c)
+                cells_.at(row_)[c] = {U' ', reverse_};
+            break;
+        case 'J':
+            for (std::size_t r = row_; r < cells_.size(); ++r)
+                for (std::size_t c = r == row_ ? column_ : 0; c < columns_; ++c)
+                    cells_[r][c] = {U' ', reverse_};
+            break;
+        case 'm':
+            for (const std::size_t n : numbers)
+                reverse_ = n == 7;
+            break;
+        default:
+            ADD_FAILURE() << "unknown control sequence ending in " << bytes[at];
+        }
+        column_ = std::min(column_, columns_ - 1);
+        return at + 1;
+    }
+
+    std::size_t step(std::string_view bytes, std::size_t at)
+    {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        switch (byte) {
+        case '\033': {
+            const std::string_view rest = bytes.substr(at + 1);
+            if (rest.substr(0, 1) == "[")
+                return control_sequence(bytes, at + 2);
+            if (rest.substr(0, 2) == "(0" || rest.substr(0, 2) == "(B") {
+                alternate_ = rest[1] == '0';
+                return at + 3;
+            }
+            if (rest.substr(0, 1) == "M") {
+                EXPECT_GT(row_, 0U) << "reverse index at the top";
+                row_ -= std::min<std::size_t>(row_, 1);
+                wrap_pending_ = false;
+                return at + 2;
+            }
+            ADD_FAILURE() << "unknown escape";
+            return at + 1;
+        }
+        case '\016':
+        case '\017':
+            alternate_ = byte == '\016';
+            return at + 1;
+        case '\r':
+            column_ = 0;
+            wrap_pending_ = false;
+            return at + 1;
+        case '\n':
+            EXPECT_LT(row_ + 1, cells_.size()) << "a line feed would scroll";
+            ++row_;
+            column_ = 0;
+            wrap_pending_ = false;
+            return at + 1;
+        case '\b':
+            column_ -= std::min<std::size_t>(column_, 1);
+            wrap_pending_ = false;
+            return at + 1;
+        default:
+            break;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            ADD_FAILURE() << "unknown control character " << static_cast<int>(byte);
+            return at + 1;
+        }
+        if (!utf8_ || byte < 0x80) {
+            print(alternate_ ? line_drawing(static_cast<char>(byte)) : byte);
+            return at + 1;
+        }
+        const std::size_t length = byte >= 0xE0 ? 3 : 2;
+        char32_t character = byte & (length == 3 ? 0x0FU : 0x1FU);
+        for (std::size_t i = 1; i < length; ++i)
+            character = (character << 6) | (static_cast<unsigned char>(bytes.at(at + i)) & 0x3FU);
+        print(character);
+        return at + length;
+    }
+
+    std::size_t columns_;
+    bool utf8_;
+    std::vector<std::vector<Cell>> cells_;
+    std::size_t row_ = 0;
+    std::size_t column_ = 0;
+    bool wrap_pending_ = false;
+    bool alternate_ = false;
+    bool reverse_ = false;
+    std::size_t last_column_writes_ = 0;
+};
+
+constexpr std::string_view home = "\033[1;1H";
+
+// The screen a whole redraw of `texts` gives on an empty terminal.
+std::vector<std::string> redrawn(const FrameTexts& texts, const MadeUpTerminal& terminal,
+                                 std::size_t columns)
+{
+    ModelTerminal screen(columns, terminal.rendition.encoding == Encoding::utf8);
+    FrameBuffer buffer{};
+    screen.feed(encode_frame(texts, terminal.rendition, buffer, home));
+    return screen.rows();
+}
+
+struct PropertyCase {
+    std::string_view name;
+    Features features;
+    Encoding encoding;
+    bool shift_out;
+    std::size_t columns;
+};
+
+TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
+{
+    const std::array<PropertyCase, 6> cases{{
+        {"xterm-like, UTF-8", {true, true, true, true, true, "\033[1@"}, Encoding::utf8, false, 80},
+        {"xterm-like, glyphs, wider", {true, true, true, true, true, "\033[1@"},
+         Encoding::terminal_glyphs, false, 100},
+        {"tmux-like: shift out, ich1, cuu1 reverse index",
+         {true, true, true, true, true, "\033[@", "\033M"}, Encoding::terminal_glyphs, true, 80},
+        {"vt100-like: no insert, no hpa or vpa", {false, true, true, true, true, ""},
+         Encoding::terminal_glyphs, true, 80},
+        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81},
+        {"cup and insert only, wide", {false, false, false, false, false, "\033[@"},
+         Encoding::utf8, false, 132},
+    }};
+    constexpr std::int32_t frames = first_scroll_offset + 30;
+    for (const PropertyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MadeUpTerminal terminal(c.features, c.encoding, c.shift_out);
+        ModelTerminal screen(c.columns, c.encoding == Encoding::utf8);
+        ScreenModel model;
+        DisplayLines display_lines{};
+        UpdateBuffer buffer{};
+        std::size_t planned_bytes = 0;
+        std::size_t whole_bytes = 0;
+        for (std::int32_t frame = 0; frame < frames; ++frame) {
+            const std::int32_t offset = first_scroll_offset - frame % first_scroll_offset;
+            fill_window(offset, display_lines);
+            const FrameTexts texts = frame_texts(display_lines);
+            const std::string_view update = update_screen(
+                texts, terminal.rendition, terminal.motions, c.columns, model, buffer, home);
+            if (frame > 0)
+                planned_bytes += update.size();
+            screen.feed(update);
+            ASSERT_EQ(screen.rows(), redrawn(texts, terminal, c.columns))
+                << "frame " << frame << ", offset " << offset;
+            ASSERT_EQ(screen.cursor(), std::make_pair(rest_row, std::size_t{0})) << frame;
+            ASSERT_TRUE(screen.normal_mode()) << frame;
+            FrameBuffer whole{};
+            whole_bytes += encode_frame(texts, terminal.rendition, whole, home).size();
+        }
+        // The whole redraw writes the ruler's last column; the updates never do.
+        EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
+        EXPECT_LT(planned_bytes, whole_bytes / 2);
+    }
+}
+
+// Small frames: the banner row, the ruler row and display lines of a few characters.
+struct SmallFrame {
+    std::array<std::string, picture_row_count> display_lines;
+
+    [[nodiscard]] FrameTexts texts() const
+    {
+        FrameTexts texts{"\nB\n", "R"};
+        for (std::size_t row = 0; row < picture_row_count; ++row)
+            texts[2 + row] = display_lines[row];
+        texts.back() = "=";
+        return texts;
+    }
+};
+
+// The update from `before` to `after`, where the screen shows `before`, on an xterm-like
+// terminal of 80 columns.
+std::string update(const SmallFrame& before, const SmallFrame& after,
+                   const Features& features = {true, true, true, true, true, "\033[1@"},
+                   Encoding encoding = Encoding::utf8)
+{
+    const MadeUpTerminal terminal(features, encoding, false);
+    ScreenModel model;
+    UpdateBuffer buffer{};
+    (void)update_screen(before.texts(), terminal.rendition, terminal.motions, 80, model, buffer,
+                        home);
+    return std::string(update_screen(after.texts(), terminal.rendition, terminal.motions, 80,
+                                     model, buffer, home));
+}
+
+TEST(ScreenUpdate, ChoosesTheFewestBytes)
+{
+    // A line to the window's last column, and the same one column further right.
+    std::string full;
+    for (std::size_t column = 0; column < window_width; ++column)
+        full += static_cast<char>('a' + column % 26);
+    const std::string full_shifted = "Z" + full.substr(0, window_width - 1);
+    struct Case {
+        std::string_view what;
+        SmallFrame before;
+        SmallFrame after;
+        std::string expected;
+    };
+    // Display line 1 is screen row 4; the cursor rests on row 13.
+    const std::vector<Case> cases{
+        {"an unchanged frame: nothing, the cursor already rests", {{"abc"}}, {{"abc"}}, ""},
+        // cup beats up then right; down then a carriage return beat cup back.
+        {"one cell", {{"abcdefghijk"}}, {{"abcdefghijX"}}, "\033[5;11HX\033[9B\r"},
+        {"a short gap rewritten", {{"abcdefghijklm"}}, {{"abcdefghijXlX"}},
+         "\033[5;11HXlX\033[9B\r"},
+        {"a long gap jumped", {{std::string(40, 'a')}},
+         {{"aaaaaaaaaaX" + std::string(20, 'a') + "X" + std::string(8, 'a')}},
+         "\033[5;11HX\033[32GX\033[9B\r"},
+        // vpa, as short as cuu, is tried first; then ich and the new character; a backspace
+        // as short as a carriage return.
+        {"a shifted line", {{"abcdef"}}, {{"Zabcdef"}}, "\033[5d\033[1@Z\033[9B\b"},
+        // What the shift pushes into column 79 is erased.
+        {"a shifted full line", {{full}}, {{full_shifted}},
+         "\033[5d\033[1@Z\033[80G\033[K\033[9B\r"},
+        {"a blank at the end written", {{"abc"}}, {{"ab"}}, "\033[5;3H \033[9B\r"},
+        {"a line emptied erased", {{"abcdef"}}, {{""}}, "\033[5d\033[K\033[9B"},
+        // Rows 4 and 5: a line feed reaches the next row's column 0.
+        {"two lines", {{"abc", "abc"}}, {{"Xbc", "Xbc"}}, "\033[5dX\nX\033[8B\b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(update(c.before, c.after), c.expected);
+    }
+}
+
+TEST(ScreenUpdate, TerminalWithoutInsertRewritesTheLine)
+{
+    const Features no_insert{true, true, true, true, true, ""};
+    EXPECT_EQ(update({{"abcdef"}}, {{"Zabcdef"}}, no_insert), "\033[5dZabcdef\033[9B\r");
+}
+
+TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
+{
+    const Features xterm{true, true, true, true, true, "\033[1@"};
+    const std::string horizontals(5, '\xC4');  // ─
+    struct Case {
+        std::string_view what;
+        std::string before;
+        std::string after;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"a run", "abcde", horizontals, "\033[5d\033(0qqqqq\033(B\033[9B\r"},
+        // A blank needs no switch out of the alternate set.
+        {"a blank inside", "abcde", "\xC4\xC4 \xC4\xC4", "\033[5d\033(0qq qq\033(B\033[9B\r"},
+        {"split by a letter", "abcde", "\xC4\xC4X\xC4\xC4",
+         "\033[5d\033(0qq\033(BX\033(0qq\033(B\033[9B\r"},
+        // The unchanged full block between the changes is cheaper jumped over (3 bytes) than
+        // rewritten in reverse video (4 and a blank, and 6 back out).
+        {"a full block left alone", "a\xDB" "b", "X\xDBX", "\033[5dX\033[CX\033[9B\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(update({{c.before}}, {{c.after}}, xterm, Encoding::terminal_glyphs), c.expected);
+    }
+}
+
+TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
+{
+    const MadeUpTerminal terminal({}, Encoding::utf8, false);
+    const FrameTexts texts = SmallFrame{{"abc"}}.texts();
+    FrameBuffer whole{};
+    const std::string redraw(encode_frame(texts, terminal.rendition, whole, home));
+    UpdateBuffer buffer{};
+
+    ScreenModel unknown;
+    EXPECT_EQ(update_screen(texts, terminal.rendition, terminal.motions, 80, unknown, buffer, home),
+              redraw);
+    EXPECT_TRUE(unknown.known);
+
+    CursorMotions no_cup = terminal.motions;
+    no_cup.cursor_address[13][80] = {};
+    EXPECT_FALSE(can_address(no_cup));
+    EXPECT_EQ(update_screen(texts, terminal.rendition, no_cup, 80, unknown, buffer, home), redraw);
+
+    // Too narrow: lines would wrap.
+    EXPECT_EQ(update_screen(texts, terminal.rendition, terminal.motions, 79, unknown, buffer, home),
+              redraw);
+
+    // Without an erase a redraw leaves what stood right of the lines: never known.
+    Rendition no_erase = terminal.rendition;
+    no_erase.erase_line = {};
+    ScreenModel model;
+    (void)update_screen(texts, no_erase, terminal.motions, 80, model, buffer, home);
+    EXPECT_FALSE(model.known);
+}
+
+}  // namespace
+}  // namespace locomotive
