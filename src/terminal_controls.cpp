@@ -51,6 +51,112 @@ std::string_view leave_reverse(const TerminalEntry& entry, std::string_view ente
     return all_off;
 }
 
+// An ANSI control sequence with one or two numbers, made while compiling.
+struct AnsiControl {
+    std::array<char, 12> bytes{};
+    std::size_t size = 0;
+
+    constexpr void append(char byte) { bytes[size++] = byte; }
+    constexpr void append_number(std::size_t number)
+    {
+        if (number >= 10)
+            append_number(number / 10);
+        append(static_cast<char>('0' + number % 10));
+    }
+    [[nodiscard]] Capability capability() const { return {{bytes.data(), size}, false}; }
+};
+
+// ESC [ first ; second final, without the second where it is 0.
+constexpr AnsiControl ansi_control(std::size_t first, std::size_t second, char final)
+{
+    AnsiControl control;
+    control.append('\033');
+    control.append('[');
+    control.append_number(first);
+    if (second > 0) {
+        control.append(';');
+        control.append_number(second);
+    }
+    control.append(final);
+    return control;
+}
+
+// ESC [ count final for every count but 0.
+template <std::size_t Size>
+constexpr std::array<AnsiControl, Size> ansi_counted(char final)
+{
+    std::array<AnsiControl, Size> controls{};
+    for (std::size_t count = 1; count < Size; ++count)
+        controls[count] = ansi_control(count, 0, final);
+    return controls;
+}
+
+using AnsiRow = std::array<AnsiControl, line_cells>;
+constexpr std::array<AnsiRow, rest_row + 1> ansi_cursor_addresses = [] {
+    std::array<AnsiRow, rest_row + 1> rows{};
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < line_cells; ++column)
+            rows[row][column] = ansi_control(row + 1, column + 1, 'H');
+    return rows;
+}();
+constexpr std::array<AnsiControl, line_cells> ansi_right = ansi_counted<line_cells>('C');
+constexpr std::array<AnsiControl, line_cells> ansi_left = ansi_counted<line_cells>('D');
+constexpr std::array<AnsiControl, rest_row + 1> ansi_up = ansi_counted<rest_row + 1>('A');
+constexpr std::array<AnsiControl, rest_row + 1> ansi_down = ansi_counted<rest_row + 1>('B');
+
+// Every count of a table of counted motions from `from`, which has no entry for 0.
+template <std::size_t Size>
+void copy_counted(const std::array<AnsiControl, Size>& from, std::array<Capability, Size>& to)
+{
+    for (std::size_t count = 1; count < Size; ++count)
+        to[count] = from[count].capability();
+}
+
+// The shorter of a single step and the counted step for 1, or either where only one is there.
+std::string_view shorter(std::string_view single, std::string_view counted_one)
+{
+    if (single.empty() || (!counted_one.empty() && counted_one.size() < single.size()))
+        return counted_one;
+    return single;
+}
+
+template <std::size_t Size>
+void decide_counted(const std::array<Capability, Size>& from, const Capability& single,
+                    std::array<std::string_view, Size>& to)
+{
+    for (std::size_t count = 1; count < Size; ++count)
+        to[count] = sendable(from[count], longest_control);
+    to[1] = shorter(sendable(single, longest_control), to[1]);
+}
+
+CursorMotions decide_motions(const TerminalEntry& entry)
+{
+    const MotionCapabilities& from = entry.motions;
+    CursorMotions motions;
+    for (std::size_t row = 0; row <= rest_row; ++row)
+        for (std::size_t column = 0; column < line_cells; ++column)
+            motions.cursor_address[row][column] =
+                sendable(from.to_cell[row][column], longest_control);
+    for (std::size_t column = 0; column < line_cells; ++column)
+        motions.column_address[column] = sendable(from.to_column[column], longest_control);
+    for (std::size_t row = 0; row <= rest_row; ++row)
+        motions.row_address[row] = sendable(from.to_row[row], longest_control);
+    decide_counted(from.parm_right, from.right, motions.right);
+    decide_counted(from.parm_left, from.left, motions.left);
+    decide_counted(from.parm_up, from.up, motions.up);
+    // A line feed goes to column 0 as well where the driver adds a carriage return: that is a
+    // motion of its own, not one row down.
+    Capability down = from.down;
+    if (entry.newline_returns && down.text == "\n")
+        down = {};
+    decide_counted(from.parm_down, down, motions.down);
+    motions.carriage_return = sendable(from.to_line_start, longest_control);
+    motions.insert_character = shorter(sendable(from.insert_one, longest_control),
+                                       sendable(from.parm_insert_one, longest_control));
+    motions.newline_returns = entry.newline_returns;
+    return motions;
+}
+
 }  // namespace
 
 TerminalEntry ansi_terminal(int rows)
@@ -66,6 +172,16 @@ TerminalEntry ansi_terminal(int rows)
     entry.leave_attributes.text = "\033[m";
     entry.hide_cursor.text = "\033[?25l";
     entry.show_cursor.text = "\033[?25h";
+    MotionCapabilities& motions = entry.motions;
+    for (std::size_t row = 0; row <= rest_row; ++row)
+        for (std::size_t column = 0; column < line_cells; ++column)
+            motions.to_cell[row][column] = ansi_cursor_addresses[row][column].capability();
+    copy_counted(ansi_right, motions.parm_right);
+    copy_counted(ansi_left, motions.parm_left);
+    copy_counted(ansi_up, motions.parm_up);
+    copy_counted(ansi_down, motions.parm_down);
+    motions.left.text = "\b";
+    motions.to_line_start.text = "\r";
     return entry;
 }
 
@@ -91,8 +207,9 @@ TerminalControls decide_controls(const TerminalEntry& described, bool utf8)
     controls.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::terminal_glyphs;
     if (described.kind == TerminalKind::hardcopy)
         return controls;
-    const TerminalEntry entry =
+    TerminalEntry entry =
         described.kind == TerminalKind::unknown ? ansi_terminal(described.rows) : described;
+    entry.newline_returns = described.newline_returns;
     if (entry.rows > 0)
         controls.rows = std::min(entry.rows, most_rows_scrolled);
 
@@ -104,6 +221,7 @@ TerminalControls decide_controls(const TerminalEntry& described, bool utf8)
     controls.show_cursor = sendable(entry.show_cursor, longest_control);
     if (!controls.show_cursor.empty())
         controls.hide_cursor = sendable(entry.hide_cursor, longest_control);
+    controls.motions = decide_motions(entry);
     if (utf8)
         return controls;
 

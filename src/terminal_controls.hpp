@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frame_encoding.hpp"
+#include "screen_update.hpp"
 
 namespace locomotive {
 
@@ -21,6 +22,25 @@ struct Capability {
 // What setupterm made of $TERM: an entry it read, no entry (or $TERM unset), or a hardcopy
 // terminal, which can only print line after line.
 enum class TerminalKind { described, unknown, hardcopy };
+
+// The cursor motions of a terminfo entry; the parameterised ones expanded for every value a
+// frame can need: rows 0 to 13, columns 0 to 80, counts 1 to 80 (and to 13 up or down).
+struct MotionCapabilities {
+    std::array<std::array<Capability, line_cells>, rest_row + 1> to_cell;  // cup
+    std::array<Capability, line_cells> to_column;                              // hpa
+    std::array<Capability, rest_row + 1> to_row;                               // vpa
+    std::array<Capability, line_cells> parm_right;                                  // cuf
+    std::array<Capability, line_cells> parm_left;                                   // cub
+    std::array<Capability, rest_row + 1> parm_up;                                   // cuu
+    std::array<Capability, rest_row + 1> parm_down;                                 // cud
+    Capability right;             // cuf1
+    Capability left;              // cub1
+    Capability up;                // cuu1
+    Capability down;              // cud1
+    Capability to_line_start;   // cr
+    Capability insert_one;  // ich1
+    Capability parm_insert_one;   // ich with 1
+};
 
 // A terminal as its terminfo entry and its driver describe it.
 struct TerminalEntry {
@@ -40,10 +60,12 @@ struct TerminalEntry {
     Capability hide_cursor;         // civis
     Capability show_cursor;         // cnorm
     std::string_view acsc;          // pairs: a VT100 line-drawing letter, the terminal's byte
+    MotionCapabilities motions;
+    bool newline_returns = false;   // the driver sends a line feed as CR LF (ONLCR)
 };
 
-// The ANSI forms, for a terminal that terminfo does not know: erases, home, reverse video and
-// the cursor's visibility, but no alternate character set.
+// The ANSI forms, for a terminal that terminfo does not know: erases, home, reverse video, the
+// cursor's visibility and the VT100's cursor motions, but no alternate character set.
 TerminalEntry ansi_terminal(int rows);
 
 // The terminal glyphs of the drawing characters: the alternate character where `acsc` maps the
@@ -60,6 +82,7 @@ struct TerminalControls {
     std::string_view home;               // the top-left corner, before each later frame
     std::string_view erase_screen;       // where there is no home: every frame on a clean screen
     int rows = 24;                       // what the start scrolls into the history
+    CursorMotions motions;               // for drawing only what changed
 };
 
 // The controls for `entry`, in a UTF-8 locale or not. A UTF-8 locale keeps the glyphs as UTF-8;

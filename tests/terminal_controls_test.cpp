@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -203,6 +204,96 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)
               "-|++++=:~    \033[7m \033[m \033[K \033[J"
               " | start \033[?25l\033[H\n\n\n\033[H | between \033[H"
               " | restore \033[m\033[?25h\033[J | resume \033[?25l");
+}
+
+TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
+{
+    TerminalEntry entry;
+    entry.kind = TerminalKind::unknown;
+    entry.newline_returns = true;
+    const CursorMotions motions = decide_controls(entry, true).motions;
+    EXPECT_TRUE(can_address(motions));
+    EXPECT_EQ(motions.cursor_address[4][0], "\033[5;1H");
+    EXPECT_EQ(motions.cursor_address[rest_row][80], "\033[14;81H");
+    EXPECT_EQ(motions.right[12], "\033[12C");
+    EXPECT_EQ(motions.left[1], "\b");
+    EXPECT_EQ(motions.up[13], "\033[13A");
+    EXPECT_EQ(motions.down[2], "\033[2B");
+    EXPECT_EQ(motions.carriage_return, "\r");
+    EXPECT_TRUE(motions.newline_returns);
+    // Not every terminal that terminfo does not know has these.
+    EXPECT_EQ(motions.column_address[3], "");
+    EXPECT_EQ(motions.row_address[3], "");
+    EXPECT_EQ(motions.insert_character, "");
+}
+
+TEST(TerminalControls, MotionsTheShorterOfEachPairAndNoneTooLong)
+{
+    const std::string too_long(longest_control + 1, 'C');
+    struct Case {
+        std::string_view terminal;
+        std::function<void(TerminalEntry&)> change;
+        std::string expected;  // right[1], left[1], up[1], down[1], insert, cup(2,3), addressable
+    };
+    const std::vector<Case> cases{
+        {"single steps shorter", [](TerminalEntry&) {}, "<r> <l> <u> <d> <i> cup2,3 yes"},
+        {"counted ones shorter",
+         [](TerminalEntry& e) {
+             e.motions.right.text = e.motions.left.text = e.motions.up.text =
+                 e.motions.down.text = e.motions.insert_one.text = "<longer>";
+         },
+         "cuf1 cub1 cuu1 cud1 ich1 cup2,3 yes"},
+        // Under ONLCR a line feed is a new line, not a step down.
+        {"cud1 a line feed",
+         [](TerminalEntry& e) {
+             e.motions.down.text = "\n";
+             e.newline_returns = true;
+         },
+         "<r> <l> <u> cud1 <i> cup2,3 yes"},
+        {"cud1 a line feed, no ONLCR", [](TerminalEntry& e) { e.motions.down.text = "\n"; },
+         "<r> <l> <u> \n <i> cup2,3 yes"},
+        {"a cup too long to send, one read too long: no addressing",
+         [&](TerminalEntry& e) {
+             e.motions.to_cell[2][3].text = too_long;
+             e.motions.to_cell[0][0] = {{}, true};
+         },
+         "<r> <l> <u> <d> <i>  no"},
+        {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "      no"},
+    };
+    // Stand-ins that name what they are: counted ones as the capability and the count.
+    std::deque<std::string> names;  // never moves what it holds
+    const auto name = [&](std::string text) -> std::string_view {
+        names.push_back(std::move(text));
+        return names.back();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        TerminalEntry entry = full_terminal();
+        MotionCapabilities& m = entry.motions;
+        for (std::size_t row = 0; row <= rest_row; ++row)
+            for (std::size_t column = 0; column < line_cells; ++column)
+                m.to_cell[row][column].text =
+                    name("cup" + std::to_string(row) + "," + std::to_string(column));
+        m.parm_right[1].text = "cuf1";
+        m.parm_left[1].text = "cub1";
+        m.parm_up[1].text = "cuu1";
+        m.parm_down[1].text = "cud1";
+        m.parm_insert_one.text = "ich1";
+        m.right.text = "<r>";
+        m.left.text = "<l>";
+        m.up.text = "<u>";
+        m.down.text = "<d>";
+        m.insert_one.text = "<i>";
+        c.change(entry);
+        const CursorMotions motions = decide_controls(entry, false).motions;
+        const std::string got = std::string(motions.right[1]) + " " + std::string(motions.left[1]) +
+                                " " + std::string(motions.up[1]) + " " +
+                                std::string(motions.down[1]) + " " +
+                                std::string(motions.insert_character) + " " +
+                                std::string(motions.cursor_address[2][3]) + " " +
+                                (can_address(motions) ? "yes" : "no");
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 TEST(TerminalControls, RowsScrolledAtTheStart)

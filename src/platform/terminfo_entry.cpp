@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 // Last: term.h defines a macro for every terminfo capability name.
@@ -44,9 +45,9 @@ const char* raw_capability(std::string_view name)
     return tigetstr(name_buffer.data());
 }
 
-Capability expanded(std::string_view name, TerminfoStrings& strings)
+// `raw` with its padding carried out, kept in `strings`.
+Capability expanded_text(const char* raw, TerminfoStrings& strings)
 {
-    const char* raw = raw_capability(name);
     if (raw == nullptr)
         return {};
     expansion = {&strings, strings.used, false};
@@ -57,6 +58,63 @@ Capability expanded(std::string_view name, TerminfoStrings& strings)
         return {{}, true};
     }
     return {{strings.bytes.data() + start, strings.used - start}, false};
+}
+
+Capability expanded(std::string_view name, TerminfoStrings& strings)
+{
+    return expanded_text(raw_capability(name), strings);
+}
+
+// The parameterised capability `name` for the values given, then expanded.
+Capability expanded(std::string_view name, long first, long second, TerminfoStrings& strings)
+{
+    const char* raw = raw_capability(name);
+    if (raw == nullptr)
+        return {};
+    // Nine parameters, as curses' tparm takes where it is not variadic.
+    return expanded_text(tparm(raw, first, second, 0L, 0L, 0L, 0L, 0L, 0L, 0L), strings);
+}
+
+// `name` for every count of `table` but 0.
+template <std::size_t Size>
+void expanded_counts(std::string_view name, std::array<Capability, Size>& table,
+                     TerminfoStrings& strings)
+{
+    for (std::size_t count = 1; count < Size; ++count)
+        table[count] = expanded(name, static_cast<long>(count), 0, strings);
+}
+
+MotionCapabilities read_motions(TerminfoStrings& strings)
+{
+    MotionCapabilities motions;
+    for (std::size_t row = 0; row <= rest_row; ++row)
+        for (std::size_t column = 0; column < line_cells; ++column)
+            motions.to_cell[row][column] =
+                expanded("cup", static_cast<long>(row), static_cast<long>(column), strings);
+    for (std::size_t column = 0; column < line_cells; ++column)
+        motions.to_column[column] = expanded("hpa", static_cast<long>(column), 0, strings);
+    for (std::size_t row = 0; row <= rest_row; ++row)
+        motions.to_row[row] = expanded("vpa", static_cast<long>(row), 0, strings);
+    expanded_counts("cuf", motions.parm_right, strings);
+    expanded_counts("cub", motions.parm_left, strings);
+    expanded_counts("cuu", motions.parm_up, strings);
+    expanded_counts("cud", motions.parm_down, strings);
+    motions.right = expanded("cuf1", strings);
+    motions.left = expanded("cub1", strings);
+    motions.up = expanded("cuu1", strings);
+    motions.down = expanded("cud1", strings);
+    motions.to_line_start = expanded("cr", strings);
+    motions.insert_one = expanded("ich1", strings);
+    motions.parm_insert_one = expanded("ich", 1, 0, strings);
+    return motions;
+}
+
+// Whether the driver sends a line feed as CR LF, as the frames' line ends need.
+bool newline_returns(int fd)
+{
+    termios settings{};
+    return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
+           (settings.c_oflag & ONLCR) != 0;
 }
 
 int window_rows(int fd)
@@ -81,6 +139,7 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoStrings& strings)
         entry.kind = status == 1 ? TerminalKind::hardcopy : TerminalKind::unknown;
         winsize size{};
         entry.rows = ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+        entry.newline_returns = newline_returns(fd);
         return entry;
     }
     entry.kind = TerminalKind::described;
@@ -101,6 +160,8 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoStrings& strings)
     // Never sent as it is: only the bytes it pairs with letters are, one by one.
     const char* acsc = raw_capability("acsc");
     entry.acsc = acsc != nullptr ? acsc : "";
+    entry.motions = read_motions(strings);
+    entry.newline_returns = newline_returns(fd);
     return entry;
 }
 

@@ -9,9 +9,11 @@
 
 namespace locomotive {
 
-// Where the entry's strings are kept: it must outlive the entry that points into it.
+// Where the entry's strings are kept: it must outlive the entry that points into it. Room for
+// the plain capabilities at their longest, and for the motions at the length of common ones
+// (a motion that finds no room is read as too long: never sent).
 struct TerminfoStrings {
-    std::array<char, 16 * (longest_control + 1)> bytes{};
+    std::array<char, 16 * (longest_control + 1) + 16 * 1024> bytes{};
     std::size_t used = 0;
 };
 
