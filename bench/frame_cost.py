@@ -5,40 +5,42 @@
 usage: frame_cost.py PROGRAM BARE_PAUSE [--rounds N] [--frames N]
 
 Each round runs the program on a pseudo-terminal (TERM=xterm, a UTF-8 locale, so that the
-translation and the terminfo clear are part of it) and times FRAMES frames between clears;
-then runs BARE_PAUSE, the same countdown alone, for as many pauses. It prints each round's time
-per frame over time per pause, and their median. The frame loop's own work (the window, the line
-writes, the translation and the clear) is the ratio's excess over 1.
+translation and the planning of what changed are part of it) and times FRAMES frames by their
+writes, one a frame; then runs BARE_PAUSE, the same countdown alone, for as many pauses. It
+prints each round's time per frame over time per pause, and their median. The frame loop's own
+work (the window, the planning, the translation and the write) is the ratio's excess over 1.
 """
 import argparse
+import fcntl
 import os
 import pty
 import select
 import signal
 import statistics
+import struct
 import subprocess
+import termios
 import time
 
-CLEAR = b"\033[H"  # the cursor home: every clear begins with it
-
-
 def time_per_frame(program, frames, cpu):
-    """Mean seconds from one clear to the next, over `frames` frames on a terminal."""
+    """Mean seconds from one frame's write to the next, over `frames` frames on a terminal."""
     pid, master = pty.fork()
     if pid == 0:
         os.sched_setaffinity(0, {cpu})
+        # A window a frame fits in, so that frames after the first are drawn as updates.
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         os.execve(program, [program], {"TERM": "xterm", "LC_ALL": "C.UTF-8"})
     try:
-        stamps, tail = [], b""
-        while len(stamps) <= frames:
+        # Each frame is one write, read at once by this reader on a processor of its own.
+        # The first is the whole frame after start-up; then the first frames of a pass, whose
+        # window is still empty, send nothing. From the first update on, every frame sends
+        # something until the pass ends, 200 frames later: that update starts the clock.
+        stamps = []
+        while len(stamps) <= frames + 1:
             select.select([master], [], [], 10)
-            chunk = tail + os.read(master, 65536)
-            now = time.perf_counter()
-            found = chunk.count(CLEAR)
-            stamps += [now] * found
-            tail = chunk[-(len(CLEAR) - 1):] if found == 0 else b""
-        # The first clear starts the clock: it follows start-up and the first frame.
-        return (stamps[frames] - stamps[0]) / frames
+            os.read(master, 65536)
+            stamps.append(time.perf_counter())
+        return (stamps[frames + 1] - stamps[1]) / frames
     finally:
         os.kill(pid, signal.SIGKILL)
         os.waitpid(pid, 0)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console.hpp"
@@ -11,6 +12,7 @@
 #include "platform/posix_output.hpp"
 #include "platform/posix_signals.hpp"
 #include "platform/terminfo_entry.hpp"
+#include "screen_update.hpp"
 #include "terminal_controls.hpp"
 
 namespace locomotive {
@@ -29,6 +31,27 @@ bool locale_is_utf8()
             return names_utf8(name);
     }
     return false;
+}
+
+struct WindowSize {
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+    bool operator==(const WindowSize& other) const
+    {
+        return rows == other.rows && columns == other.columns;
+    }
+    bool operator!=(const WindowSize& other) const { return !(*this == other); }
+};
+
+// The window's size as the terminal driver has it now: asked before every frame, one cheap
+// system call, so that a resize is noticed without a handler for SIGWINCH. 0 by 0 where the
+// driver does not know.
+WindowSize window_size()
+{
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+        return {};
+    return {size.ws_row, size.ws_col};
 }
 
 class PosixConsole final : public Console {
@@ -50,14 +73,26 @@ public:
 
     void write_frame(const FrameTexts& texts) override
     {
-        // The first frame comes after the start, in the same write.
-        const std::string_view prefix = started_ ? std::string_view{} : start_.text();
+        if (!output_.is_terminal()) {
+            frame_ = encode_frame(texts, controls_.rendition, frame_buffer_);
+            return;
+        }
+        // Only what changed, unless the screen may show something else than the last frame:
+        // before the first, after a stop (the shell wrote on it) or a resize. A window smaller
+        // than a frame wraps or scrolls its lines, so there every frame is drawn whole.
+        const bool continued = continued_since_last_asked();
+        const WindowSize size = window_size();
+        const bool frame_fits = size.columns >= frame_columns && size.rows > rest_row;
+        if (!started_ || continued || size != last_size_ || !frame_fits)
+            screen_.known = false;
+        last_size_ = size;
+        // A whole frame comes after the start, or after the way back to the top-left corner.
+        const std::string_view prefix = started_ ? between_frames(controls_) : start_.text();
         started_ = true;
-        frame_ = encode_frame(texts, controls_.rendition, frame_buffer_, prefix);
-        // On a terminal the frame is shown before the pause, in one write so that no terminal
-        // ever draws half of it.
-        if (output_.is_terminal())
-            output_.write_whole(frame_);
+        // The frame is shown before the pause, in one write so that no terminal ever draws
+        // half of it.
+        output_.write_whole(update_screen(texts, controls_.rendition, controls_.motions,
+                                          size.columns, screen_, frame_buffer_, prefix));
     }
 
     void clear() override
@@ -68,9 +103,8 @@ public:
             output_.write_whole({frame_buffer_.data(), frame_.size() + 1});
             return;
         }
-        // The cursor goes home and each frame overwrites the last, erasing as it goes, so the
-        // history stays as the start left it.
-        output_.write_whole(between_frames(controls_));
+        // On a terminal the next frame draws over this one from where the cursor rests, so
+        // the history stays as the start left it.
     }
 
 private:
@@ -81,6 +115,8 @@ private:
     ControlText restore_;
     ControlText resume_;
     bool started_ = false;
+    WindowSize last_size_;
+    ScreenModel screen_;
     std::string_view frame_;
     FrameBuffer frame_buffer_{};
 };
