@@ -67,14 +67,16 @@ struct TerminalControls {
 // Hardcopy terminals get no controls at all; unknown ones the ANSI forms.
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8);
 
-// Room for one of the texts below.
-struct ControlText {
-    std::array<char, longest_frame_prefix> bytes{};
-    std::size_t size = 0;
-
+// One of the texts below, in room of its own; what does not fit is left out.
+class ControlText {
+public:
     void append(std::string_view text);
-    void append_repeated(char byte, std::size_t count);
-    [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
+    void append_line_feeds(std::size_t count);
+    [[nodiscard]] std::string_view text() const { return {bytes_.data(), size_}; }
+
+private:
+    std::array<char, longest_frame_prefix> bytes_{};
+    std::size_t size_ = 0;
 };
 
 // Sent before the first frame: the alternate set readied, the cursor hidden, and what is on the

@@ -20,7 +20,9 @@ std::string shown(const TerminalGlyphs& glyphs)
 {
     std::string text;
     for (const TerminalGlyph& glyph : glyphs) {
-        text += glyph.mode == GlyphMode::alternate ? "*" : glyph.mode == GlyphMode::reverse ? "~" : "";
+        text += glyph.mode == GlyphMode::alternate ? "*"
+                : glyph.mode == GlyphMode::reverse ? "~"
+                                                   : "";
         text += glyph.byte;
     }
     return text;
@@ -92,9 +94,8 @@ std::string summary(const TerminalControls& controls)
 {
     const Rendition& r = controls.rendition;
     std::string text = shown(r.terminal_glyphs);
-    for (const std::string_view part :
-         {r.enter_alternate, r.leave_alternate, r.enter_reverse, r.leave_reverse, r.erase_line,
-          r.erase_below})
+    for (const std::string_view part : {r.enter_alternate, r.leave_alternate, r.enter_reverse,
+                                        r.leave_reverse, r.erase_line, r.erase_below})
         text += " " + std::string(part);
     text += " | start " + std::string(start_text(controls).text());
     text += " | between " + std::string(between_frames(controls));
@@ -152,7 +153,8 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><home>\n\n\n\n\n<home> | between <home>"
          " | restore <rmacs><sgr0><ed> | resume <enacs>"},
-        {"no alternate set: look-alikes, no enacs", [](TerminalEntry& e) { e.leave_alternate = {}; },
+        {"no alternate set: look-alikes, no enacs",
+         [](TerminalEntry& e) { e.leave_alternate = {}; },
          "-|++++=:~    <rev> <sgr0> <el> <ed>"
          " | start <civis><home>\n\n\n\n\n<home> | between <home>"
          " | restore <sgr0><cnorm><ed> | resume <civis>"},
@@ -174,7 +176,8 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><civis><home>\0\0\n\n\n\n\n<home>\0\0 | between <home>\0\0"
          " | restore <rmacs><sgr0><cnorm><ed> | resume <enacs><civis>"s},
-        {"hardcopy: nothing but the characters", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
+        {"hardcopy: nothing but the characters",
+         [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
          "-|++++=:#       | start  | between  | restore  | resume "},
     };
     for (const Case& c : cases) {
@@ -221,11 +224,12 @@ TEST(TerminalControls, RowsScrolledAtTheStart)
 
 TEST(LocaleNames, SayUtf8ByTheirCodeSet)
 {
-    for (const std::string_view name : {"UTF-8", "utf8", "C.UTF-8", "en_US.UTF-8", "de_DE.utf8@euro",
-                                        "sr_RS.UTF-8@latin", "x.Utf_8"})
+    for (const std::string_view name : {"UTF-8", "utf8", "C.UTF-8", "en_US.UTF-8",
+                                        "de_DE.utf8@euro", "sr_RS.UTF-8@latin", "x.Utf_8"})
         EXPECT_TRUE(names_utf8(name)) << name;
-    for (const std::string_view name : {"", "C", "POSIX", "ANSI_X3.4-1968", "en_US", "en_US.ISO-8859-1",
-                                        "de_DE@euro", "UTF-16", "utf8x", "en_US.UTF-8.x"})
+    for (const std::string_view name :
+         {"", "C", "POSIX", "ANSI_X3.4-1968", "en_US", "en_US.ISO-8859-1", "de_DE@euro", "UTF-16",
+          "utf8x", "en_US.UTF-8.x"})
         EXPECT_FALSE(names_utf8(name)) << name;
 }
 
