@@ -116,7 +116,7 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
         controls.enable_alternate = sendable(terminal.enable_alternate, longest_control);
     }
     const std::string_view enter_reverse = sendable(terminal.enter_reverse, longest_switch);
-    const std::string_view leave = leave_reverse(entry, enter_reverse);
+    const std::string_view leave = leave_reverse(terminal, enter_reverse);
     const bool reverse = !enter_reverse.empty() && !leave.empty();
     if (reverse) {
         rendition.enter_reverse = enter_reverse;
