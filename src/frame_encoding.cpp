@@ -87,8 +87,7 @@ TerminalGlyph shown_glyph(std::size_t glyph, const Rendition& rendition)
 
 // Writes one character of a text in the terminal's glyphs, switching modes only where a run
 // of one mode starts or ends; `mode` carries the state from character to character.
-void put_terminal_glyph(char byte, const Rendition& rendition, GlyphMode& mode,
-                        FrameWriter& writer)
+void put_terminal_glyph(char byte, const Rendition& rendition, GlyphMode& mode, FrameWriter& writer)
 {
     const TerminalGlyph shown = shown_terminal_glyph(byte, rendition);
     if (shown.mode != mode) {

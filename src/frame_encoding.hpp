@@ -103,8 +103,8 @@ using FrameBuffer = std::array<char, frame_buffer_size>;
 // Writes `prefix`, then the frame's texts, each followed by '\n', into `out` in `rendition`;
 // returns the part used. Each run of characters in one glyph mode stands between one switch in
 // and one switch out, which never spans a line end, so every line starts in the normal mode.
-std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition,
-                              FrameBuffer& out, std::string_view prefix = {});
+std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
+                              std::string_view prefix = {});
 
 // A frame for a console that takes Unicode: the glyphs as UTF-16 and every line end CR LF.
 inline constexpr std::size_t wide_frame_size =

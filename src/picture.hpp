@@ -21,10 +21,10 @@ using PictureRow = std::array<char, picture_width>;
 // no such set has, nor for the full block, which a reverse-video blank draws everywhere), and
 // the ASCII look-alike for a terminal that cannot draw it.
 struct Glyph {
-    char32_t unicode;
-    unsigned char cp437;
-    char alternate_set_letter;
-    char lookalike;
+    char32_t unicode{};
+    unsigned char cp437{};
+    char alternate_set_letter{};
+    char lookalike{};
     bool reverse_blank = false;
 };
 

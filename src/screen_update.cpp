@@ -172,8 +172,8 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
         const MotionPart vertical{motions.row_address[row], 1};
         best_horizontal(from.column, column, motions, vertical.cost(), vertical, best);
     }
-    const MotionPart vertical =
-        row < from.row ? counted(motions.up, from.row - row) : counted(motions.down, row - from.row);
+    const MotionPart vertical = row < from.row ? counted(motions.up, from.row - row)
+                                               : counted(motions.down, row - from.row);
     if (vertical.times > 0)
         best_horizontal(from.column, column, motions, vertical.cost(), vertical, best);
     if (row > from.row && motions.newline_returns) {
@@ -306,7 +306,8 @@ ScreenLine shifted_right(const ScreenLine& line, GlyphMode mode, std::size_t col
     shifted[0] = mode == GlyphMode::reverse ? unknown_cell : ' ';
     for (std::size_t column = 1; column < frame_columns; ++column)
         shifted[column] = line[column - 1];
-    const char beyond = line[frame_columns - 1] != ' ' ? line[frame_columns - 1] : line[frame_columns];
+    const char beyond =
+        line[frame_columns - 1] != ' ' ? line[frame_columns - 1] : line[frame_columns];
     shifted[frame_columns] = columns > frame_columns ? beyond : ' ';
     return shifted;
 }
@@ -428,15 +429,17 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
                 best_way = way;
             }
         };
-        for_each_erase(shown, wanted[row], columns,
-                       [&](std::size_t erase_at) { consider({false, erase_at}); });
+        for_each_erase(shown, wanted[row], columns, [&](std::size_t erase_at) {
+            consider({false, erase_at});
+        });
         if (can_shift) {
             const ScreenLine shifted = shifted_right(shown, GlyphMode::normal, columns);
-            for_each_erase(shifted, wanted[row], columns,
-                           [&](std::size_t erase_at) { consider({true, erase_at}); });
+            for_each_erase(shifted, wanted[row], columns, [&](std::size_t erase_at) {
+                consider({true, erase_at});
+            });
         }
-        if (best_cost == impossible || !draw_line(cursor, row, shown, wanted[row], best_way,
-                                                  planning, writer))
+        if (best_cost == impossible ||
+            !draw_line(cursor, row, shown, wanted[row], best_way, planning, writer))
             return redraw();
     }
     switch_mode(cursor, GlyphMode::normal, planning, writer);

@@ -24,16 +24,16 @@ inline constexpr std::size_t line_cells = frame_columns + 1;
 // The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
 // one. The parameterised ones are given for every value a frame can need.
 struct CursorMotions {
-    using RowTable = std::array<std::string_view, rest_row + 1>;    // rows or counts 0 to 13
+    using RowTable = std::array<std::string_view, rest_row + 1>;   // rows or counts 0 to 13
     using ColumnTable = std::array<std::string_view, line_cells>;  // columns or counts 0 to 80
     std::array<ColumnTable, rest_row + 1> cursor_address;          // cup, [row][column]
-    ColumnTable column_address;                                     // hpa
-    RowTable row_address;                                           // vpa
+    ColumnTable column_address;                                    // hpa
+    RowTable row_address;                                          // vpa
     ColumnTable right;  // [n]: n columns right (cuf); [1] the shorter of cuf1 and cuf
     ColumnTable left;   // cub, [1] the shorter of cub1 and cub
     RowTable up;        // cuu, [1] the shorter of cuu1 and cuu
     RowTable down;      // cud, [1] the shorter of cud1 (where it is not a line feed) and cud
-    std::string_view carriage_return;  // cr
+    std::string_view carriage_return;   // cr
     std::string_view insert_character;  // the shorter of ich1 and ich with 1
     // A line feed goes to column 0 of the next row: the terminal driver's ONLCR, which the
     // whole frame relies on too.

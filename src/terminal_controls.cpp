@@ -201,58 +201,58 @@ TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool rever
     return glyphs;
 }
 
-TerminalControls decide_controls(const TerminalEntry& described, bool utf8)
+TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
 {
     TerminalControls controls;
     controls.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::terminal_glyphs;
-    if (described.kind == TerminalKind::hardcopy)
+    if (entry.kind == TerminalKind::hardcopy)
         return controls;
-    TerminalEntry entry =
-        described.kind == TerminalKind::unknown ? ansi_terminal(described.rows) : described;
-    entry.newline_returns = described.newline_returns;
-    if (entry.rows > 0)
-        controls.rows = std::min(entry.rows, most_rows_scrolled);
+    TerminalEntry terminal =
+        entry.kind == TerminalKind::unknown ? ansi_terminal(entry.rows) : entry;
+    terminal.newline_returns = entry.newline_returns;
+    if (terminal.rows > 0)
+        controls.rows = std::min(terminal.rows, most_rows_scrolled);
 
     Rendition& rendition = controls.rendition;
-    rendition.erase_line = sendable(entry.erase_line, longest_control);
-    rendition.erase_below = sendable(entry.erase_below, longest_control);
-    controls.home = sendable(entry.home, longest_control);
-    controls.erase_screen = sendable(entry.erase_screen, longest_control);
-    controls.show_cursor = sendable(entry.show_cursor, longest_control);
+    rendition.erase_line = sendable(terminal.erase_line, longest_control);
+    rendition.erase_below = sendable(terminal.erase_below, longest_control);
+    controls.home = sendable(terminal.home, longest_control);
+    controls.erase_screen = sendable(terminal.erase_screen, longest_control);
+    controls.show_cursor = sendable(terminal.show_cursor, longest_control);
     if (!controls.show_cursor.empty())
-        controls.hide_cursor = sendable(entry.hide_cursor, longest_control);
-    controls.motions = decide_motions(entry);
+        controls.hide_cursor = sendable(terminal.hide_cursor, longest_control);
+    controls.motions = decide_motions(terminal);
     if (utf8)
         return controls;
 
-    const std::string_view enter_alternate = sendable(entry.enter_alternate, longest_switch);
-    const std::string_view leave_alternate = sendable(entry.leave_alternate, longest_switch);
+    const std::string_view enter_alternate = sendable(terminal.enter_alternate, longest_switch);
+    const std::string_view leave_alternate = sendable(terminal.leave_alternate, longest_switch);
     const bool alternate = !enter_alternate.empty() && !leave_alternate.empty();
     if (alternate) {
         rendition.enter_alternate = enter_alternate;
         rendition.leave_alternate = leave_alternate;
-        controls.enable_alternate = sendable(entry.enable_alternate, longest_control);
+        controls.enable_alternate = sendable(terminal.enable_alternate, longest_control);
     }
-    const std::string_view enter_reverse = sendable(entry.enter_reverse, longest_switch);
-    const std::string_view leave = leave_reverse(entry, enter_reverse);
+    const std::string_view enter_reverse = sendable(terminal.enter_reverse, longest_switch);
+    const std::string_view leave = leave_reverse(terminal, enter_reverse);
     const bool reverse = !enter_reverse.empty() && !leave.empty();
     if (reverse) {
         rendition.enter_reverse = enter_reverse;
         rendition.leave_reverse = leave;
     }
-    rendition.terminal_glyphs = terminal_glyphs(entry.acsc, alternate, reverse);
+    rendition.terminal_glyphs = terminal_glyphs(terminal.acsc, alternate, reverse);
     return controls;
 }
 
 void ControlText::append(std::string_view text)
 {
-    size += text.copy(bytes.data() + size, bytes.size() - size);
+    size_ += text.copy(bytes_.data() + size_, bytes_.size() - size_);
 }
 
-void ControlText::append_repeated(char byte, std::size_t count)
+void ControlText::append_line_feeds(std::size_t count)
 {
-    for (; count > 0 && size < bytes.size(); --count)
-        bytes[size++] = byte;
+    for (; count > 0 && size_ < bytes_.size(); --count)
+        bytes_[size_++] = '\n';
 }
 
 ControlText start_text(const TerminalControls& controls)
@@ -268,7 +268,7 @@ ControlText start_text(const TerminalControls& controls)
     // few blank lines more go with them.
     const auto rows = static_cast<std::size_t>(controls.rows);
     text.append(controls.home);
-    text.append_repeated('\n', 2 * rows - 1);
+    text.append_line_feeds(2 * rows - 1);
     text.append(top_left);
     return text;
 }

@@ -115,7 +115,7 @@ TEST(FrameEncoding, EachGlyphInATerminalsAlternateSetOrAsItsLookalike)
         const std::string cp437 = byte(glyph.cp437);
         const std::string lookalike(1, glyph.lookalike);
         const std::string alternate = "<in>" + std::string(1, glyph.letter) + "<out>";
-        const std::string shown = glyph.cp437 == 0xDB  ? std::string("<rev> <sgr0>")
+        const std::string shown = glyph.cp437 == 0xDB    ? std::string("<rev> <sgr0>")
                                   : glyph.letter != '\0' ? alternate
                                                          : lookalike;
         EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),

@@ -35,8 +35,8 @@ public:
     {
         for (std::size_t row = 0; row <= rest_row; ++row)
             for (std::size_t column = 0; column < line_cells; ++column)
-                motions.cursor_address[row][column] =
-                    keep("\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+                motions.cursor_address[row][column] = keep("\033[" + std::to_string(row + 1) + ";" +
+                                                           std::to_string(column + 1) + "H");
         if (features.column_and_row_address) {
             for (std::size_t column = 0; column < line_cells; ++column)
                 motions.column_address[column] = keep("\033[" + std::to_string(column + 1) + "G");
@@ -231,7 +231,8 @@ private:
             break;
         case '@': {
             std::vector<Cell>& line = cells_.at(row_);
-            line.insert(line.begin() + static_cast<std::ptrdiff_t>(column_), count, Cell{U' ', reverse_});
+            line.insert(line.begin() + static_cast<std::ptrdiff_t>(column_), count,
+                        Cell{U' ', reverse_});
             line.resize(columns_);
             break;
         }
@@ -348,15 +349,27 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
 {
     const std::array<PropertyCase, 6> cases{{
         {"xterm-like, UTF-8", {true, true, true, true, true, "\033[1@"}, Encoding::utf8, false, 80},
-        {"xterm-like, glyphs, wider", {true, true, true, true, true, "\033[1@"},
-         Encoding::terminal_glyphs, false, 100},
+        {"xterm-like, glyphs, wider",
+         {true, true, true, true, true, "\033[1@"},
+         Encoding::terminal_glyphs,
+         false,
+         100},
         {"tmux-like: shift out, ich1, cuu1 reverse index",
-         {true, true, true, true, true, "\033[@", "\033M"}, Encoding::terminal_glyphs, true, 80},
-        {"vt100-like: no insert, no hpa or vpa", {false, true, true, true, true, ""},
-         Encoding::terminal_glyphs, true, 80},
+         {true, true, true, true, true, "\033[@", "\033M"},
+         Encoding::terminal_glyphs,
+         true,
+         80},
+        {"vt100-like: no insert, no hpa or vpa",
+         {false, true, true, true, true, ""},
+         Encoding::terminal_glyphs,
+         true,
+         80},
         {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81},
-        {"cup and insert only, wide", {false, false, false, false, false, "\033[@"},
-         Encoding::utf8, false, 132},
+        {"cup and insert only, wide",
+         {false, false, false, false, false, "\033[@"},
+         Encoding::utf8,
+         false,
+         132},
     }};
     constexpr std::int32_t frames = first_scroll_offset + 30;
     for (const PropertyCase& c : cases) {
@@ -415,8 +428,8 @@ std::string update(const SmallFrame& before, const SmallFrame& after,
     UpdateBuffer buffer{};
     (void)update_screen(before.texts(), terminal.rendition, terminal.motions, 80, model, buffer,
                         home);
-    return std::string(update_screen(after.texts(), terminal.rendition, terminal.motions, 80,
-                                     model, buffer, home));
+    return std::string(update_screen(after.texts(), terminal.rendition, terminal.motions, 80, model,
+                                     buffer, home));
 }
 
 TEST(ScreenUpdate, ChoosesTheFewestBytes)
@@ -437,16 +450,21 @@ TEST(ScreenUpdate, ChoosesTheFewestBytes)
         {"an unchanged frame: nothing, the cursor already rests", {{"abc"}}, {{"abc"}}, ""},
         // cup beats up then right; down then a carriage return beat cup back.
         {"one cell", {{"abcdefghijk"}}, {{"abcdefghijX"}}, "\033[5;11HX\033[9B\r"},
-        {"a short gap rewritten", {{"abcdefghijklm"}}, {{"abcdefghijXlX"}},
+        {"a short gap rewritten",
+         {{"abcdefghijklm"}},
+         {{"abcdefghijXlX"}},
          "\033[5;11HXlX\033[9B\r"},
-        {"a long gap jumped", {{std::string(40, 'a')}},
+        {"a long gap jumped",
+         {{std::string(40, 'a')}},
          {{"aaaaaaaaaaX" + std::string(20, 'a') + "X" + std::string(8, 'a')}},
          "\033[5;11HX\033[32GX\033[9B\r"},
         // vpa, as short as cuu, is tried first; then ich and the new character; a backspace
         // as short as a carriage return.
         {"a shifted line", {{"abcdef"}}, {{"Zabcdef"}}, "\033[5d\033[1@Z\033[9B\b"},
         // What the shift pushes into column 79 is erased.
-        {"a shifted full line", {{full}}, {{full_shifted}},
+        {"a shifted full line",
+         {{full}},
+         {{full_shifted}},
          "\033[5d\033[1@Z\033[80G\033[K\033[9B\r"},
         {"a blank at the end written", {{"abc"}}, {{"ab"}}, "\033[5;3H \033[9B\r"},
         {"a line emptied erased", {{"abcdef"}}, {{""}}, "\033[5d\033[K\033[9B"},
@@ -483,7 +501,10 @@ TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
          "\033[5d\033(0qq\033(BX\033(0qq\033(B\033[9B\r"},
         // The unchanged full block between the changes is cheaper jumped over (3 bytes) than
         // rewritten in reverse video (4 and a blank, and 6 back out).
-        {"a full block left alone", "a\xDB" "b", "X\xDBX", "\033[5dX\033[CX\033[9B\r"},
+        {"a full block left alone",
+         "a\xDB"
+         "b",
+         "X\xDBX", "\033[5dX\033[CX\033[9B\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,9 @@ std::string shown(const TerminalGlyphs& glyphs)
 {
     std::string text;
     for (const TerminalGlyph& glyph : glyphs) {
-        text += glyph.mode == GlyphMode::alternate ? "*" : glyph.mode == GlyphMode::reverse ? "~" : "";
+        text += glyph.mode == GlyphMode::alternate ? "*"
+                : glyph.mode == GlyphMode::reverse ? "~"
+                                                   : "";
         text += glyph.byte;
     }
     return text;
@@ -93,9 +95,8 @@ std::string summary(const TerminalControls& controls)
 {
     const Rendition& r = controls.rendition;
     std::string text = shown(r.terminal_glyphs);
-    for (const std::string_view part :
-         {r.enter_alternate, r.leave_alternate, r.enter_reverse, r.leave_reverse, r.erase_line,
-          r.erase_below})
+    for (const std::string_view part : {r.enter_alternate, r.leave_alternate, r.enter_reverse,
+                                        r.leave_reverse, r.erase_line, r.erase_below})
         text += " " + std::string(part);
     text += " | start " + std::string(start_text(controls).text());
     text += " | between " + std::string(between_frames(controls));
@@ -153,7 +154,8 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><home>\n\n\n\n\n<home> | between <home>"
          " | restore <rmacs><sgr0><ed> | resume <enacs>"},
-        {"no alternate set: look-alikes, no enacs", [](TerminalEntry& e) { e.leave_alternate = {}; },
+        {"no alternate set: look-alikes, no enacs",
+         [](TerminalEntry& e) { e.leave_alternate = {}; },
          "-|++++=:~    <rev> <sgr0> <el> <ed>"
          " | start <civis><home>\n\n\n\n\n<home> | between <home>"
          " | restore <sgr0><cnorm><ed> | resume <civis>"},
@@ -175,7 +177,8 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><civis><home>\0\0\n\n\n\n\n<home>\0\0 | between <home>\0\0"
          " | restore <rmacs><sgr0><cnorm><ed> | resume <enacs><civis>"s},
-        {"hardcopy: nothing but the characters", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
+        {"hardcopy: nothing but the characters",
+         [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
          "-|++++=:#       | start  | between  | restore  | resume "},
     };
     for (const Case& c : cases) {
@@ -239,8 +242,8 @@ TEST(TerminalControls, MotionsTheShorterOfEachPairAndNoneTooLong)
         {"single steps shorter", [](TerminalEntry&) {}, "<r> <l> <u> <d> <i> cup2,3 yes"},
         {"counted ones shorter",
          [](TerminalEntry& e) {
-             e.motions.right.text = e.motions.left.text = e.motions.up.text =
-                 e.motions.down.text = e.motions.insert_one.text = "<longer>";
+             e.motions.right.text = e.motions.left.text = e.motions.up.text = e.motions.down.text =
+                 e.motions.insert_one.text = "<longer>";
          },
          "cuf1 cub1 cuu1 cud1 ich1 cup2,3 yes"},
         // Under ONLCR a line feed is a new line, not a step down.
@@ -286,12 +289,11 @@ TEST(TerminalControls, MotionsTheShorterOfEachPairAndNoneTooLong)
         m.insert_one.text = "<i>";
         c.change(entry);
         const CursorMotions motions = decide_controls(entry, false).motions;
-        const std::string got = std::string(motions.right[1]) + " " + std::string(motions.left[1]) +
-                                " " + std::string(motions.up[1]) + " " +
-                                std::string(motions.down[1]) + " " +
-                                std::string(motions.insert_character) + " " +
-                                std::string(motions.cursor_address[2][3]) + " " +
-                                (can_address(motions) ? "yes" : "no");
+        const std::string got =
+            std::string(motions.right[1]) + " " + std::string(motions.left[1]) + " " +
+            std::string(motions.up[1]) + " " + std::string(motions.down[1]) + " " +
+            std::string(motions.insert_character) + " " +
+            std::string(motions.cursor_address[2][3]) + " " + (can_address(motions) ? "yes" : "no");
         EXPECT_EQ(got, c.expected);
     }
 }
@@ -312,11 +314,12 @@ TEST(TerminalControls, RowsScrolledAtTheStart)
 
 TEST(LocaleNames, SayUtf8ByTheirCodeSet)
 {
-    for (const std::string_view name : {"UTF-8", "utf8", "C.UTF-8", "en_US.UTF-8", "de_DE.utf8@euro",
-                                        "sr_RS.UTF-8@latin", "x.Utf_8"})
+    for (const std::string_view name : {"UTF-8", "utf8", "C.UTF-8", "en_US.UTF-8",
+                                        "de_DE.utf8@euro", "sr_RS.UTF-8@latin", "x.Utf_8"})
         EXPECT_TRUE(names_utf8(name)) << name;
-    for (const std::string_view name : {"", "C", "POSIX", "ANSI_X3.4-1968", "en_US", "en_US.ISO-8859-1",
-                                        "de_DE@euro", "UTF-16", "utf8x", "en_US.UTF-8.x"})
+    for (const std::string_view name :
+         {"", "C", "POSIX", "ANSI_X3.4-1968", "en_US", "en_US.ISO-8859-1", "de_DE@euro", "UTF-16",
+          "utf8x", "en_US.UTF-8.x"})
         EXPECT_FALSE(names_utf8(name)) << name;
 }
 

@@ -25,7 +25,7 @@ private:
 
     bool terminal_;
     bool regular_file_ = false;
-    off_t whole_end_ = 0;              // where the last whole write ended, in a regular file
+    off_t whole_end_ = 0;                 // where the last whole write ended, in a regular file
     bool file_size_signal_held_ = false;  // SIGXFSZ ignored by us, to be raised after the cut
 };
 

@@ -22,8 +22,10 @@ constexpr int restore_wait_milliseconds = 5;
 
 // Handlers take no context: these are set once before any is installed, then only read, but
 // for the flag, which only a handler sets.
-SignalTexts signal_texts;                   // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t continued = 0;   // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+SignalTexts signal_texts;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+volatile std::sig_atomic_t continued = 0;
 
 // Writes `text` if standard output takes it now. Never sets O_NONBLOCK: the open file is shared
 // with the shell, which would find it so after the program has gone.

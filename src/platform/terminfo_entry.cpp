@@ -117,11 +117,18 @@ bool newline_returns(int fd)
            (settings.c_oflag & ONLCR) != 0;
 }
 
-int window_rows(int fd)
+// The window's rows as the terminal driver has them, 0 where it does not know.
+int driver_rows(int fd)
 {
     winsize size{};
-    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
-        return size.ws_row;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl is the driver's only interface
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+}
+
+int window_rows(int fd)
+{
+    if (const int rows = driver_rows(fd); rows > 0)
+        return rows;
     std::array<char, 8> name{"lines"};
     const int count = tigetnum(name.data());
     return count > 0 ? count : 0;
@@ -137,8 +144,7 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoStrings& strings)
     // terminal, anything else one that terminfo does not know (or $TERM unset).
     if (setupterm(nullptr, fd, &status) != 0) {
         entry.kind = status == 1 ? TerminalKind::hardcopy : TerminalKind::unknown;
-        winsize size{};
-        entry.rows = ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+        entry.rows = driver_rows(fd);
         entry.newline_returns = newline_returns(fd);
         return entry;
     }

@@ -2,8 +2,8 @@
 // when redirected, cleared by "cls".
 // SPDX-License-Identifier: MIT
 #include <array>
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -225,6 +225,7 @@ class TerminalRun:
 
 BANNER_TEXT = BANNER.strip().encode()
 GLYPHS = "─│┌┐└┘═▒█"
+BLOCK = "█"
 LOOKALIKES = dict(zip(GLYPHS, "-|++++=:#"))
 
 
@@ -234,17 +235,30 @@ def rendered(data, utf8):
     screen = pyte.Screen(80, 24)
     stream = pyte.Stream(screen)
     stream.use_utf8 = False  # honours character set designation and SO/SI
-    stream.feed(data.decode("utf-8" if utf8 else "latin-1"))
+    stream.feed(data.decode("utf-8" if utf8 else "latin-1", "replace"))  # a cut character too
     return screen
 
 
-def expected_screen(offset, lookalike_glyphs=""):
+def expected_screen(offset, lookalike_glyphs="", block_reversed=False):
     """The 24 lines of the screen showing the frame at `offset` from the top-left corner, with
-    the glyphs in `lookalike_glyphs` drawn as their ASCII look-alikes."""
-    lines = frame_text(offset).translate(
-        str.maketrans({glyph: LOOKALIKES[glyph] for glyph in lookalike_glyphs})
-    ).split("\n")[:-1]
+    the glyphs in `lookalike_glyphs` drawn as their ASCII look-alikes and, with
+    `block_reversed`, the full block as a blank (in reverse video: see reversed_cells)."""
+    shown = {glyph: LOOKALIKES[glyph] for glyph in lookalike_glyphs}
+    if block_reversed:
+        shown[BLOCK] = " "
+    lines = frame_text(offset).translate(str.maketrans(shown)).split("\n")[:-1]
     return [line.ljust(80) for line in lines + [""] * (24 - len(lines))]
+
+
+def reversed_cells(screen):
+    """Where `screen` shows reverse video, as (line, column) pairs."""
+    return {(y, x) for y, line in screen.buffer.items() for x, cell in line.items() if cell.reverse}
+
+
+def block_cells(offset):
+    """Where the frame at `offset` has a full block, as (line, column) pairs."""
+    lines = frame_text(offset).split("\n")
+    return {(y, x) for y, line in enumerate(lines) for x, c in enumerate(line) if c == BLOCK}
 
 
 def describe_screen_difference(got, want):
@@ -254,13 +268,16 @@ def describe_screen_difference(got, want):
     return "screens differ"
 
 
-# Terminals and the glyphs that they have no alternate character for.
+# Terminals and the glyphs that they have no alternate character for. Outside UTF-8 every one
+# of them draws the full block as a blank in reverse video.
 TERMINALS = [
-    ("xterm-256color", "═█"),
+    ("xterm-256color", "═"),
     ("tmux-256color", "═"),
     ("screen", "═"),
-    ("vt100", "═█"),
-    ("vt220", "═█"),
+    ("vt100", "═"),
+    ("vt220", "═"),
     ("linux", "═"),
-    ("no-such-terminal", GLYPHS),  # unknown: ANSI controls and look-alikes only
+    ("no-such-terminal", GLYPHS.replace(BLOCK, "")),  # unknown: ANSI, look-alikes only
 ]
+# A frame with both cab windows, whose full blocks no early frame shows.
+BLOCK_OFFSET = 114

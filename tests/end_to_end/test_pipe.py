@@ -9,12 +9,18 @@ from harness import FRAMES_PER_PASS, READ_TIMEOUT, RUN, WINE, PipeRun, Reader, c
 
 class ThroughAPipe(unittest.TestCase):
     def test_first_frames_byte_for_byte_in_each_locale(self):
-        # A UTF-8 locale gets the glyphs as UTF-8; any other, or one that fails to load, code page 437.
-        cases = [("C", "cp437"), ("POSIX", "cp437"), ("no_SUCH.UTF-8", "cp437"), ("C.UTF-8", "utf-8")]
+        # A UTF-8 locale gets the glyphs as UTF-8, and so does one not installed here whose name
+        # says UTF-8 (the first of LC_ALL, LC_CTYPE and LANG that is set and not empty); any
+        # other locale code page 437.
+        cases = [({"LC_ALL": "C"}, "cp437"), ({"LC_ALL": "POSIX"}, "cp437"),
+                 ({"LC_ALL": "C.UTF-8"}, "utf-8"), ({"LC_ALL": "no_SUCH.UTF-8"}, "utf-8"),
+                 ({"LC_ALL": "no_SUCH.ISO-8859-1"}, "cp437"),
+                 ({"LC_ALL": "", "LC_CTYPE": "", "LANG": "no_SUCH.utf8"}, "utf-8"),
+                 ({"LC_ALL": "no_SUCH.ISO-8859-1", "LANG": "no_SUCH.UTF-8"}, "cp437")]
         if WINE:  # the Windows program follows the console's code page, not the locale
-            cases = [("C", "cp437")]
-        for locale, codec in cases:
-            with self.subTest(locale=locale), PipeRun(self, LC_ALL=locale) as run:
+            cases = [({"LC_ALL": "C"}, "cp437")]
+        for env, codec in cases:
+            with self.subTest(**env), PipeRun(self, **env) as run:
                 run.expect_frames(4, codec)
 
     def test_passes_of_243_frames_follow_one_another(self):

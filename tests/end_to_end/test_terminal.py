@@ -2,16 +2,17 @@
 """End-to-end tests: the program on a pseudo-terminal, rendered by a terminal emulator."""
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
-from harness import (GLYPHS, LOOKALIKES, RUN, TERMINALS, WINE, Reader, TerminalRun,
-                     clean_environment, describe_screen_difference, expected_frame,
-                     expected_screen, offsets, rendered)
+import pyte
+
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, LOOKALIKES, RUN, TERMINALS, WINE,
+                     Reader, TerminalRun, block_cells, clean_environment,
+                     describe_screen_difference, expected_frame, expected_screen, offsets,
+                     rendered, reversed_cells)
 
 NOT_UTF8 = [{"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {}]  # {}: no locale set at all
 
@@ -26,20 +27,24 @@ class OnATerminal(unittest.TestCase):
             self.fail(f"{what}: " + describe_screen_difference(screen.display, want))
 
     def test_every_terminal_shows_whole_frames_in_any_locale(self):
-        # The first frame where the cursor stood (the top-left corner of a new terminal), and
-        # after a dozen frames only the twelfth: each cell the glyph, or its look-alike.
+        # The first frame at the top-left corner, after a dozen frames only the twelfth, and
+        # the first with both cab windows: each cell the glyph, or its look-alike, and outside
+        # UTF-8 the full blocks, and nothing else, in reverse video.
+        unknown = dict(TERMINALS)["no-such-terminal"]
         cases = [(term, lookalikes, env) for term, lookalikes in TERMINALS for env in NOT_UTF8]
-        cases += [("xterm-256color", "", {"LC_ALL": "C.UTF-8"}), (None, GLYPHS, {"LC_ALL": "C"})]
+        cases += [("xterm-256color", "", {"LC_ALL": "C.UTF-8"}), (None, unknown, {"LC_ALL": "C"}),
+                  ("xterm-256color", "", {"LANG": "en_US.UTF-8"})]  # named, not installed
         for term, lookalikes, env in cases:
             settings = {**env, **({"TERM": term} if term else {})}
             with self.subTest(**settings), TerminalRun(**settings) as run:
-                utf8 = "UTF-8" in env.get("LC_ALL", "")
-                for frames in (1, 12):
+                utf8 = "UTF-8" in "".join(env.values())
+                for frames in (1, 12, FRAMES_PER_PASS - BLOCK_OFFSET + 1):
                     screen = rendered(run.read_frames(frames), utf8)
                     offset = offsets(frames)[-1]
-                    self.expect_screen(screen, expected_screen(offset, lookalikes),
+                    self.expect_screen(screen, expected_screen(offset, lookalikes, not utf8),
                                        f"after {frames} frames")
                     self.assertEqual(screen.charset, 0, "left in the alternate character set")
+                    self.assertEqual(reversed_cells(screen), set() if utf8 else block_cells(offset))
 
     def test_a_dumb_terminal_gets_no_escape_codes_and_frames_follow_one_another(self):
         with TerminalRun(LC_ALL="C", TERM="dumb") as run:
@@ -53,32 +58,28 @@ class OnATerminal(unittest.TestCase):
         )
         self.assertEqual(data, want)
 
-    def test_interrupts_leave_the_terminal_in_its_normal_character_set(self):
-        # Ctrl+C at moments spread over a frame, and Ctrl+C, SIGTERM and SIGHUP while the
-        # program's writes are blocked because the terminal has stopped reading for a second.
-        moments = [(b"\x03", delay, False) for delay in (0.0, 0.004, 0.009, 0.022, 0.041)]
-        moments += [(b"\x03", 0.0, True), (signal.SIGTERM, 0.0, True), (signal.SIGHUP, 0.0, True)]
-        # The interrupted write may have stopped anywhere; the program's last bytes switch the
-        # character set back (a terminal's kernel driver tends to stop a blocked write at a
-        # line end, where it is back already, so the screen alone cannot tell).
-        for term, leave_alternate in (("xterm-256color", b"\033(B"), ("screen", b"\x0f")):
-            for interrupt, delay, blocked in moments:
-                with self.subTest(term=term, interrupt=interrupt, delay=delay, blocked=blocked), \
-                        TerminalRun(LC_ALL="C", TERM=term) as run:
-                    run.read_frames(1)
-                    time.sleep(1.0 if blocked else delay)
-                    if interrupt == b"\x03":
-                        os.write(run.master, interrupt)
-                    else:
-                        os.kill(run.pid, interrupt)
-                    status = run.wait_for_end()
-                    expected_signal = signal.SIGINT if interrupt == b"\x03" else interrupt
-                    self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
-                    self.assertEqual(os.WTERMSIG(status), expected_signal)
-                    self.assertTrue(run.received.endswith(leave_alternate), run.received[-40:])
-                    # What the shell prints next reads as text.
-                    screen = rendered(run.received + b"\r\n$ qxa0", utf8=False)
-                    self.assertEqual(screen.display[screen.cursor.y][:6], "$ qxa0")
+    def test_the_users_screen_goes_into_the_history(self):
+        # A terminal that, like xterm, saves only what scrolls off its top: 30 lines of the
+        # user's and the command line are all in its history after the program, and the
+        # frames add nothing to it.
+        before = "".join(f"line {n}\r\n" for n in range(1, 31)) + "$ locomotive\r\n"
+        screen = pyte.HistoryScreen(80, 24, history=1000)
+        stream = pyte.Stream(screen)
+        stream.feed(before)
+
+        def history():
+            return ["".join(line[x].data for x in range(80)).rstrip() for line in screen.history.top]
+
+        with TerminalRun(LC_ALL="C.UTF-8", TERM="xterm-256color") as run:
+            stream.feed(run.read_frames(1).decode("utf-8"))
+            after_first_frame = history()
+            stream.feed(run.read_frames(100)[len(run.read_frames(1)):].decode("utf-8"))
+            os.write(run.master, b"\x03")
+            run.wait_for_end()
+        kept = [line for line in after_first_frame if line]
+        self.assertEqual(kept, [f"line {n}" for n in range(1, 31)] + ["$ locomotive"])
+        self.assertLessEqual(len(after_first_frame) - len(kept), 24, "more than a screen of blanks")
+        self.assertEqual(history(), after_first_frame, "frames pushed into the history")
 
     def test_one_write_a_frame(self):
         for setting, output in (("terminal", None), ("pipe", subprocess.PIPE)):

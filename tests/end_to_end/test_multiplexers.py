@@ -1,12 +1,20 @@
 # SPDX-License-Identifier: MIT
-"""End-to-end tests: the program in tmux, from a shell with job control."""
+"""End-to-end tests: the program in tmux, from a shell with job control, and in GNU screen."""
 import os
+import re
 import shlex
+import shutil
 import subprocess
 import time
 import unittest
 
-from harness import READ_TIMEOUT, RUN, TERMINALS, WINE, expected_screen, rendered
+import pyte
+
+from harness import (PROGRAM, READ_TIMEOUT, RUN, TERMINALS, WINE, TerminalRun, block_cells,
+                     expected_screen, rendered, reversed_cells)
+
+# The frames that show full blocks, in a cab window.
+BLOCK_FRAMES = [offset for offset in range(1, 244) if block_cells(offset)]
 
 
 class InTmux(unittest.TestCase):
@@ -15,7 +23,7 @@ class InTmux(unittest.TestCase):
     def setUp(self):
         if WINE:
             self.skipTest("needs a POSIX terminal")
-        self.socket = f"locomotive-test-{os.getpid()}"
+        self.socket = f"locomotive-test-{os.getpid()}-{self._testMethodName}"
         self.addCleanup(self.tmux, "kill-server", check=False)
 
     def tmux(self, *args, check=True):
@@ -25,12 +33,18 @@ class InTmux(unittest.TestCase):
     def history_size(self):
         return int(self.tmux("display-message", "-p", "-t", "t", "#{history_size}"))
 
-    def screen(self):
+    def capture(self):
+        return self.tmux("capture-pane", "-e", "-p", "-t", "t").rstrip("\n")
+
+    def rendered_pane(self, capture=None):
         """The pane as its attached terminal would show it, character sets and all."""
         # tmux shifts out to G1 for its line-drawing cells, which its terminal's enacs has set
         # to the DEC graphics; the last line end would scroll the screen.
-        capture = self.tmux("capture-pane", "-e", "-p", "-t", "t").rstrip("\n")
-        return rendered(("\033)0" + capture.replace("\n", "\r\n")).encode(), utf8=True).display
+        capture = self.capture() if capture is None else capture
+        return rendered(("\033)0" + capture.replace("\n", "\r\n")).encode(), utf8=True)
+
+    def screen(self):
+        return self.rendered_pane().display
 
     def wait_for(self, predicate, what):
         deadline = time.monotonic() + READ_TIMEOUT
@@ -60,7 +74,7 @@ class InTmux(unittest.TestCase):
         self.tmux("send-keys", "-t", "t", "echo qxa0", "Enter")
         self.wait_for(lambda: any(line.startswith("qxa0") for line in self.screen()), "echo")
         self.tmux("send-keys", "-t", "t", "fg", "Enter")
-        frames = [expected_screen(offset, lookalikes) for offset in range(1, 244)]
+        frames = [expected_screen(offset, lookalikes, True) for offset in range(1, 244)]
         self.wait_for(lambda: self.screen() in frames, "a whole frame, and nothing else, after fg")
 
         # Ctrl+C: the status of an interrupt, the shell's text as text, the history all there.
@@ -71,6 +85,50 @@ class InTmux(unittest.TestCase):
         history = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
         numbers = [line for line in history if line.isdigit()]
         self.assertEqual(numbers[-300:], [str(n) for n in range(1, 301)])
+
+    def test_the_full_block_in_the_c_locale(self):
+        # Never the alternate set's '0', which tmux passes on as a digit where the terminal
+        # it is attached to lacks it: a blank in reverse video.
+        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
+                  "env", "LC_ALL=C", PROGRAM)
+        lookalikes = dict(TERMINALS)[self.tmux("show-options", "-gv", "default-terminal").strip()]
+        frames = {offset: expected_screen(offset, lookalikes, True) for offset in BLOCK_FRAMES}
+        deadline = time.monotonic() + READ_TIMEOUT
+        while True:
+            capture = self.capture()
+            screen = self.rendered_pane(capture)
+            shown = [offset for offset, frame in frames.items() if screen.display == frame]
+            if shown:
+                break
+            self.assertLess(time.monotonic(), deadline, "no whole frame with the cab windows")
+            time.sleep(0.01)
+        self.assertEqual(reversed_cells(screen), block_cells(shown[0]))
+        for run in re.findall("\x0e([^\x0f]*)", capture):
+            self.assertNotIn("0", run, "a '0' in the alternate character set")
+
+
+class InScreen(unittest.TestCase):
+    """The program in GNU screen, attached to an xterm, in the C locale."""
+
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs a POSIX terminal")
+
+    def test_whole_frames_and_the_full_block_in_reverse_video(self):
+        command = [shutil.which("screen"), "-q", "-c", "/dev/null", "/usr/bin/env", "LC_ALL=C",
+                   *RUN]
+        frames = {offset: expected_screen(offset, "═", True) for offset in BLOCK_FRAMES}
+        screen = pyte.Screen(80, 24)
+        stream = pyte.Stream(screen)
+        stream.use_utf8 = False
+        with TerminalRun(command, LC_ALL="C", TERM="xterm-256color") as run:
+            shown = []
+            deadline = time.monotonic() + READ_TIMEOUT
+            while not shown:
+                self.assertLess(time.monotonic(), deadline, "no whole frame with the cab windows")
+                stream.feed(run.output.read_available().decode("latin-1"))
+                shown = [offset for offset, frame in frames.items() if screen.display == frame]
+        self.assertEqual(reversed_cells(screen), block_cells(shown[0]))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,68 @@
+# SPDX-License-Identifier: MIT
+"""End-to-end tests: interrupts and stops on a terminal, wherever they cut a frame."""
+import os
+import signal
+import time
+import unittest
+
+import pyte
+
+from harness import BLOCK_OFFSET, FRAMES_PER_PASS, WINE, TerminalRun, rendered
+
+
+class Interrupted(unittest.TestCase):
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs a POSIX pseudo-terminal and signals")
+
+    def expect_prompt_on_a_clean_terminal(self, received, utf8):
+        """What the shell writes next, on the line under the cursor, reads as text in normal
+        video, with the cursor shown and nothing of a frame on or below its line."""
+        screen = rendered(received + b"\r\n$ qxa0", utf8)
+        y = screen.cursor.y
+        self.assertEqual(screen.display[y:], ["$ qxa0".ljust(80)] + [" " * 80] * (23 - y),
+                         "\n".join(screen.display))
+        self.assertFalse(any(screen.buffer[y][x].reverse for x in range(6)), "in reverse video")
+        self.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
+
+    def test_interrupts_leave_the_terminal_clean(self):
+        # Ctrl+C at moments spread over a frame, and Ctrl+C, SIGTERM and SIGHUP while the
+        # program's writes are blocked because the terminal has stopped reading for a second:
+        # wherever the frame was cut, the terminal is back to normal and clean below it.
+        moments = [(b"\x03", delay, False) for delay in (0.0, 0.001, 0.002, 0.003, 0.004)]
+        moments += [(b"\x03", 0.0, True), (signal.SIGTERM, 0.0, True), (signal.SIGHUP, 0.0, True)]
+        for term in ("xterm-256color", "screen"):
+            for locale in ("C", "C.UTF-8"):
+                for interrupt, delay, blocked in moments:
+                    with self.subTest(term=term, locale=locale, interrupt=interrupt, delay=delay,
+                                      blocked=blocked), \
+                            TerminalRun(LC_ALL=locale, TERM=term) as run:
+                        run.read_frames(FRAMES_PER_PASS - BLOCK_OFFSET + 1)  # blocks shown
+                        time.sleep(1.0 if blocked else delay)
+                        if interrupt == b"\x03":
+                            os.write(run.master, interrupt)
+                        else:
+                            os.kill(run.pid, interrupt)
+                        status = run.wait_for_end()
+                        expected_signal = signal.SIGINT if interrupt == b"\x03" else interrupt
+                        self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+                        self.assertEqual(os.WTERMSIG(status), expected_signal)
+                        self.expect_prompt_on_a_clean_terminal(run.received, locale == "C.UTF-8")
+
+    def test_a_signal_while_output_is_stopped_acts_at_once(self):
+        # Ctrl+S stops the terminal's output; the handler does not wait for a Ctrl+Q.
+        with TerminalRun(LC_ALL="C", TERM="xterm-256color") as run:
+            run.read_frames(2)
+            os.write(run.master, b"\x13")
+            time.sleep(1.0)  # the program's writes block meanwhile
+            os.kill(run.pid, signal.SIGTERM)
+            sent = time.monotonic()
+            status = run.wait_for_end()
+            # Generous, for a loaded machine: it tells acting at once from waiting for ever.
+            self.assertLess(time.monotonic() - sent, 5.0)
+            self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
+            os.write(run.master, b"\x11")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
