@@ -360,11 +360,7 @@ void for_each_erase(const ScreenLine& from, const ScreenLine& wanted, std::size_
 
 bool can_address(const CursorMotions& motions)
 {
-    for (const CursorMotions::ColumnTable& row : motions.cursor_address)
-        for (const std::string_view address : row)
-            if (address.empty())
-                return false;
-    return true;
+    return !motions.cursor_address[0][0].empty();
 }
 
 std::array<ScreenLine, frame_line_count> frame_lines(const FrameTexts& texts)

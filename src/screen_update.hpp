@@ -40,7 +40,9 @@ struct CursorMotions {
     bool newline_returns = false;
 };
 
-// Whether frames can be drawn by moving the cursor: every position of a frame addressable.
+// Whether frames can be drawn by moving the cursor: where the terminal has cup. An entry of the
+// table may still be missing (too long to send); the update then moves otherwise, and where
+// it finds no way, draws the whole frame.
 bool can_address(const CursorMotions& motions);
 
 // One screen row as its code page 437 cells.

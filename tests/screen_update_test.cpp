@@ -26,6 +26,7 @@ struct Features {
     bool newline_returns = true;
     std::string_view insert;  // ich1 or ich with 1; empty: none
     std::string_view up_one = "\033[A";
+    std::size_t cup_rows = rest_row + 1;  // rows with cup: fewer where room ran out reading it
 };
 
 // A made-up terminal's motions and rendition, and the strings they point into.
@@ -33,7 +34,7 @@ class MadeUpTerminal {
 public:
     MadeUpTerminal(const Features& features, Encoding encoding, bool shift_out)
     {
-        for (std::size_t row = 0; row <= rest_row; ++row)
+        for (std::size_t row = 0; row < features.cup_rows; ++row)
             for (std::size_t column = 0; column < line_cells; ++column)
                 motions.cursor_address[row][column] = keep("\033[" + std::to_string(row + 1) + ";" +
                                                            std::to_string(column + 1) + "H");
@@ -347,7 +348,7 @@ struct PropertyCase {
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
 {
-    const std::array<PropertyCase, 6> cases{{
+    const std::array<PropertyCase, 7> cases{{
         {"xterm-like, UTF-8", {true, true, true, true, true, "\033[1@"}, Encoding::utf8, false, 80},
         {"xterm-like, glyphs, wider",
          {true, true, true, true, true, "\033[1@"},
@@ -365,6 +366,11 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
          true,
          80},
         {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81},
+        {"cup for the top rows only",
+         {false, true, true, true, true, "\033[@", "\033[A", 6},
+         Encoding::terminal_glyphs,
+         false,
+         80},
         {"cup and insert only, wide",
          {false, false, false, false, false, "\033[@"},
          Encoding::utf8,
@@ -526,7 +532,7 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     EXPECT_TRUE(unknown.known);
 
     CursorMotions no_cup = terminal.motions;
-    no_cup.cursor_address[13][80] = {};
+    no_cup.cursor_address = {};
     EXPECT_FALSE(can_address(no_cup));
     EXPECT_EQ(update_screen(texts, terminal.rendition, no_cup, 80, unknown, buffer, home), redraw);
 

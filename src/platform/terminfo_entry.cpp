@@ -87,10 +87,7 @@ void expanded_counts(std::string_view name, std::array<Capability, Size>& table,
 MotionCapabilities read_motions(TerminfoStrings& strings)
 {
     MotionCapabilities motions;
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
-            motions.to_cell[row][column] =
-                expanded("cup", static_cast<long>(row), static_cast<long>(column), strings);
+    // cup last: where room runs out, only some of its many entries are missing.
     for (std::size_t column = 0; column < line_cells; ++column)
         motions.to_column[column] = expanded("hpa", static_cast<long>(column), 0, strings);
     for (std::size_t row = 0; row <= rest_row; ++row)
@@ -106,6 +103,10 @@ MotionCapabilities read_motions(TerminfoStrings& strings)
     motions.to_line_start = expanded("cr", strings);
     motions.insert_one = expanded("ich1", strings);
     motions.parm_insert_one = expanded("ich", 1, 0, strings);
+    for (std::size_t row = 0; row <= rest_row; ++row)
+        for (std::size_t column = 0; column < line_cells; ++column)
+            motions.to_cell[row][column] =
+                expanded("cup", static_cast<long>(row), static_cast<long>(column), strings);
     return motions;
 }
 

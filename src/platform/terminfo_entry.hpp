@@ -10,10 +10,11 @@
 namespace locomotive {
 
 // Where the entry's strings are kept: it must outlive the entry that points into it. Room for
-// the plain capabilities at their longest, and for the motions at the length of common ones
-// (a motion that finds no room is read as too long: never sent).
+// the plain capabilities at their longest, and for the cursor motions at 40 bytes each, padding
+// included (a pty's 38,400 baud turns vt100's 5 ms after cup into 19 bytes); a motion that
+// finds no room is read as too long, and never sent.
 struct TerminfoStrings {
-    std::array<char, 16 * (longest_control + 1) + 16 * 1024> bytes{};
+    std::array<char, 16 * (longest_control + 1) + 1'600 * 40> bytes{};
     std::size_t used = 0;
 };
 

@@ -16,6 +16,7 @@ LOCOMOTIVE_EMULATOR: the command that runs a Linux build for another processor (
 Expected frames are built from fixtures/picture.txt, the picture as it should look, and
 Python's own code page 437 codec.
 """
+import codecs
 import fcntl
 import os
 import pty
@@ -178,6 +179,7 @@ class TerminalRun:
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.output = Reader(self.master)
         self.received = b""
+        self.screen = None  # what read_frames renders, from the first byte on
 
     def __enter__(self):
         return self
@@ -189,15 +191,42 @@ class TerminalRun:
         os.close(self.master)
 
     def read_frames(self, count):
-        """What the program wrote up to the last line end of frame `count`."""
-        while self.received.count(BANNER_TEXT) <= count:
-            self.received += self.output.read_available()
+        """What the program wrote up to the end of frame `count` of its first pass. Where the
+        frames up to it are drawn whole, that is its last line end; where frames after the
+        first are drawn as what changed, the end of the read that completed frame `count`: the
+        screen shows its shape (which cells are not blank) with the cursor at its rest."""
+        if count > FRAMES_PER_PASS:
+            raise ValueError("frames of the first pass only")
+        want = frame_shape(offsets(count)[-1])
+        if self.screen is None:
+            self.screen = pyte.Screen(80, 24)
+            self.stream = pyte.Stream(self.screen)
+            self.stream.use_utf8 = False
+            self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
+            self.stream.feed(self.decoder.decode(self.received))
+        while True:
+            cut = self.whole_frame_end(count)
+            if cut is not None:
+                return self.received[:cut]
+            at_rest = (self.screen.cursor.y, self.screen.cursor.x) == (13, 0)
+            if count > 1 and at_rest and screen_shape(self.screen) == want:
+                return self.received
+            chunk = self.output.read_available()
+            self.received += chunk
+            self.stream.feed(self.decoder.decode(chunk))
+
+    def whole_frame_end(self, count):
+        """Where frame `count` ends if it and those before it were written whole, else None."""
         cut = -1
         for _ in range(count):
-            cut = self.received.index(BANNER_TEXT, cut + 1)
+            cut = self.received.find(BANNER_TEXT, cut + 1)
+            if cut < 0:
+                return None
         for _ in range(12):  # the banner's own, then the ruler's to the rail line's
-            cut = self.received.index(b"\n", cut + 1)
-        return self.received[: cut + 1]
+            cut = self.received.find(b"\n", cut + 1)
+            if cut < 0:
+                return None
+        return cut + 1
 
     def wait_for_end(self):
         """The wait status once the program has ended, keeping its output meanwhile."""
@@ -259,6 +288,20 @@ def block_cells(offset):
     """Where the frame at `offset` has a full block, as (line, column) pairs."""
     lines = frame_text(offset).split("\n")
     return {(y, x) for y, line in enumerate(lines) for x, c in enumerate(line) if c == BLOCK}
+
+
+def frame_shape(offset):
+    """Which cells of an 80x24 screen the frame at `offset` fills, as '#' and ' '."""
+    lines = frame_text(offset).split("\n")[:-1]
+    return ["".join(" " if c == " " else "#" for c in line).ljust(80)
+            for line in lines + [""] * (24 - len(lines))]
+
+
+def screen_shape(screen):
+    """Which cells of `screen` are not blank: a character, or reverse video."""
+    return ["".join(" " if line[x].data == " " and not line[x].reverse else "#"
+                    for x in range(screen.columns))
+            for line in (screen.buffer[y] for y in range(screen.lines))]
 
 
 def describe_screen_difference(got, want):

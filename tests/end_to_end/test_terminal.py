@@ -100,12 +100,15 @@ class OnATerminal(unittest.TestCase):
                 sizes = [int(line.rsplit("= ", 1)[1]) for line in trace.read_text().splitlines()
                          if line.startswith("write(1,") and "= " in line]
                 frames = [size for size in sizes if size > 100]
-                self.assertGreaterEqual(len(frames), 20, sizes)
-                if output is None:  # frames, each followed by its clear on its own
-                    self.assertEqual(sizes[0], frames[0])
-                    self.assertTrue(all(size < 20 for size in sizes[1::2]), sizes)
-                    self.assertTrue(all(size > 100 for size in sizes[0::2][:-1]), sizes)
+                if output is None:
+                    # The first frame whole, then one update a frame, none for a frame that
+                    # changes nothing (the first few of a pass): no write of its own for the
+                    # way back, no frame in pieces. test_screen_updates.py renders each.
+                    self.assertGreater(sizes[0], 800, sizes)
+                    self.assertTrue(20 <= len(sizes) <= 31, sizes)
+                    self.assertTrue(all(0 < size < 300 for size in sizes[1:]), sizes)
                 else:  # each frame and its form feed, 837 bytes in code page 437
+                    self.assertGreaterEqual(len(frames), 20, sizes)
                     self.assertEqual(set(frames[:-1]), {837}, sizes)
                     self.assertEqual(len(frames), len(sizes))
 

@@ -1,0 +1,279 @@
+# SPDX-License-Identifier: MIT
+"""End-to-end tests: every write of the program on a terminal, rendered as it comes, shows one
+whole frame and nothing else, frame after frame through more than a pass; and a window too
+small for a frame, or resized, gets whole frames."""
+import codecs
+import fcntl
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import struct
+import tempfile
+import termios
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+import pyte
+
+from harness import (BANNER_TEXT, FRAMES_PER_PASS, READ_TIMEOUT, RUN, TERMINALS, WINE,
+                     block_cells, clean_environment, describe_screen_difference,
+                     expected_screen, frame_shape, offsets, reversed_cells, screen_shape)
+
+# strace -ttt -xx: "[PID ]SECONDS write(1, "\x1b\x5b...", SIZE) = SIZE"
+WRITE = re.compile(r'^(?:\d+ +)?(\d+\.\d+) write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) = (\d+)$')
+HOME = b"\033[H"
+ROWS, COLUMNS = 24, 80
+
+
+class TracedRun:
+    """The program under strace on a pseudo-terminal of its own, which has `rows` and
+    `columns` before the program starts; every write the program makes is in the trace."""
+
+    def __init__(self, trace, rows=ROWS, columns=COLUMNS, **env):
+        self.trace = trace
+        command = [shutil.which("strace"), "-f", "-ttt", "-e", "trace=write", "-e", "signal=none",
+                   "-s", "1000000", "-xx", "-o", str(trace), *RUN]
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+                os.execve(command[0], command, clean_environment(**env))
+            finally:
+                os._exit(127)
+        self.received = b""
+        # What the reader has seen, to tell how far the program has come.
+        self.screen = pyte.Screen(columns, rows)
+        self.stream = pyte.Stream(self.screen)
+        self.stream.use_utf8 = False
+        self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
+        self.frames_seen = 0
+        self.last_offset = None
+        self.resizes = []  # (time, rows, columns)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+        os.close(self.master)
+
+    def resize(self, rows, columns):
+        self.resizes.append((time.time(), rows, columns))
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.screen.resize(rows, columns)
+
+    def read_some(self):
+        deadline = time.monotonic() + READ_TIMEOUT
+        while not select.select([self.master], [], [], 0.1)[0]:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no output for {READ_TIMEOUT} s")
+        chunk = os.read(self.master, 65536)
+        self.received += chunk
+        self.stream.feed(self.decoder.decode(chunk))
+        # Frames counted by the offsets the screen's shape shows, where only one frame has it.
+        if self.screen.lines >= ROWS and self.screen.columns >= COLUMNS:
+            shape = tuple(line[:COLUMNS] for line in screen_shape(self.screen)[:ROWS])
+            offset = SHAPES.get(shape)
+            if offset is not None:
+                if self.last_offset is not None:
+                    self.frames_seen += (self.last_offset - offset) % FRAMES_PER_PASS
+                self.last_offset = offset
+
+    def run_frames(self, count):
+        """Reads until the reader has seen `count` more frames."""
+        until = self.frames_seen + count
+        while self.frames_seen < until:
+            self.read_some()
+
+    def run_whole_frames(self, count):
+        """Reads until `count` more frames have come whole (each has the banner)."""
+        until = self.received.count(BANNER_TEXT) + count
+        while self.received.count(BANNER_TEXT) < until:
+            self.read_some()
+
+    def writes(self):
+        """The program's writes in order, as (time, bytes) with line ends as the driver sends
+        them."""
+        writes = []
+        for line in Path(self.trace).read_text().splitlines():
+            match = WRITE.match(line)
+            if match:
+                data = bytes.fromhex(match.group(2).replace("\\x", ""))
+                writes.append((float(match.group(1)), data.replace(b"\n", b"\r\n")))
+        return writes
+
+
+def unique_shapes():
+    shapes = {}
+    for offset in range(1, FRAMES_PER_PASS + 1):
+        shapes.setdefault(tuple(frame_shape(offset)), []).append(offset)
+    return {shape: found[0] for shape, found in shapes.items() if len(found) == 1}
+
+
+SHAPES = unique_shapes()
+
+
+class Frames:
+    """The screens of the frames in the order the program draws them, on a terminal with
+    `lookalikes` (glyphs drawn as ASCII look-alikes), outside UTF-8 the full block as a
+    reverse-video blank."""
+
+    def __init__(self, utf8, lookalikes, rows=ROWS, columns=COLUMNS):
+        self.utf8, self.lookalikes, self.rows, self.columns = utf8, lookalikes, rows, columns
+
+    def screen(self, number):
+        """What the screen shows after frame `number` (0 the first): lines, reverse cells."""
+        offset = offsets(number + 1)[-1]
+        lines = [line.ljust(self.columns)
+                 for line in expected_screen(offset, "" if self.utf8 else self.lookalikes,
+                                             not self.utf8)]
+        lines += [" " * self.columns] * (self.rows - len(lines))
+        return lines[: self.rows], set() if self.utf8 else block_cells(offset)
+
+
+class Replay:
+    """A terminal emulator fed with the program's writes one by one."""
+
+    def __init__(self, utf8, rows=ROWS, columns=COLUMNS):
+        self.screen = pyte.Screen(columns, rows)
+        self.stream = pyte.Stream(self.screen)
+        self.stream.use_utf8 = False  # honours character set designation and SO/SI
+        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
+
+    def feed(self, data):
+        self.stream.feed(self.decoder.decode(data))
+
+    def shown(self):
+        return self.screen.display, reversed_cells(self.screen)
+
+    def in_normal_state(self):
+        """At rest under the rail line, in the normal character set and attributes."""
+        screen = self.screen
+        return ((screen.cursor.y, screen.cursor.x) == (13, 0) and screen.charset == 0
+                and screen.g0_charset == pyte.charsets.LAT1_MAP and not screen.cursor.attrs.reverse)
+
+
+class ScreenUpdates(unittest.TestCase):
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs a POSIX pseudo-terminal")
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        self.scratch = Path(scratch.name)
+
+    def expect_frames(self, writes, replay, frames, previous=-1, what=""):
+        """Each write, after frame `previous` (-1: none yet), shows the next frame that differs
+        from the last one shown: the frames between changed nothing, so nothing was sent for
+        them. Returns the last frame's number."""
+        number = previous
+        for count, (_, data) in enumerate(writes):
+            replay.feed(data)
+            number += 1
+            while number > 0 and frames.screen(number) == frames.screen(number - 1):
+                number += 1
+            lines, reverse = replay.shown()
+            want_lines, want_reverse = frames.screen(number)
+            if lines != want_lines or reverse != want_reverse:
+                self.fail(f"{what}write {count + 1} of {len(writes)} (frame {number + 1}, "
+                          f"{len(data)} bytes): "
+                          + describe_screen_difference(lines, want_lines)
+                          + f"\nreverse video where it should not be: {reverse - want_reverse}"
+                          + f"\nno reverse video where it should be: {want_reverse - reverse}")
+            self.assertTrue(replay.in_normal_state(), f"{what}after write {count + 1}")
+        return number
+
+    def traced_pass(self, term, locale):
+        """The writes of a run through more than a pass."""
+        settings = {"LC_ALL": locale, **({"TERM": term} if term else {})}
+        with TracedRun(self.scratch / f"{term}-{locale}", **settings) as run:
+            run.run_frames(FRAMES_PER_PASS + 12)
+            time.sleep(0.1)  # the trace's last lines written
+            return run.writes()
+
+    def test_every_write_shows_the_next_frame_whole(self):
+        cases = [(term, lookalikes, locale) for term, lookalikes in TERMINALS
+                 for locale in ("C.UTF-8", "C")]
+        # Side by side: each run takes its pauses, a pass of them, whatever the machine.
+        with ThreadPoolExecutor(max_workers=len(cases)) as pool:
+            traces = list(pool.map(lambda case: self.traced_pass(case[0], case[2]), cases))
+        for (term, lookalikes, locale), writes in zip(cases, traces):
+            with self.subTest(term=term, locale=locale):
+                utf8 = locale == "C.UTF-8"
+                self.assertIn(BANNER_TEXT, writes[0][1], "the first frame whole")
+                self.assertTrue(all(BANNER_TEXT not in data for _, data in writes[1:]),
+                                "a later frame drawn whole")
+                last = self.expect_frames(writes, Replay(utf8), Frames(utf8, lookalikes))
+                self.assertGreater(last, FRAMES_PER_PASS, "less than a pass and the wrap")
+
+    def test_a_window_smaller_than_a_frame_gets_whole_frames(self):
+        for rows, columns in ((13, 80), (24, 79), (10, 60)):
+            with self.subTest(rows=rows, columns=columns), \
+                    TracedRun(self.scratch / f"small-{rows}x{columns}", rows, columns,
+                              LC_ALL="C.UTF-8", TERM="xterm-256color") as run:
+                run.run_whole_frames(8)
+                time.sleep(0.1)
+                writes = run.writes()
+                self.assertGreaterEqual(len(writes), 8)
+                for _, data in writes[1:]:
+                    self.assertTrue(data.startswith(HOME) and BANNER_TEXT in data, data[:40])
+
+    def test_a_resized_window_gets_a_whole_frame_then_updates_again(self):
+        utf8 = False
+        lookalikes = dict(TERMINALS)["xterm-256color"]
+        trace = self.scratch / "resized"
+        with TracedRun(trace, LC_ALL="C", TERM="xterm-256color") as run:
+            run.run_frames(20)
+            run.resize(30, 100)  # wider and higher: frames fit
+            run.run_frames(20)
+            run.resize(20, 70)  # narrower: lines would wrap
+            run.run_whole_frames(5)
+            run.resize(ROWS, COLUMNS)
+            run.run_frames(40)
+            time.sleep(0.1)
+            writes = run.writes()
+            resizes = run.resizes
+        # Each phase: the writes from the first after its resize on.
+        phases = []
+        for (since, rows, columns), until in zip(resizes, [t for t, _, _ in resizes[1:]] + [1e12]):
+            phases.append((rows, columns, [w for w in writes if since < w[0] < until]))
+        replay = Replay(utf8)
+        before = [w for w in writes if w[0] < resizes[0][0]]
+        number = self.expect_frames(before, replay, Frames(utf8, lookalikes), what="80x24: ")
+        for rows, columns, phase in phases:
+            what = f"{columns}x{rows}: "
+            replay.screen.resize(rows, columns)
+            # The first write may have been planned before the resize; the next one at the
+            # latest is whole.
+            whole = next((i for i, (_, data) in enumerate(phase[:2])
+                          if data.startswith(HOME) and BANNER_TEXT in data), None)
+            self.assertIsNotNone(whole, f"{what}no whole frame after the resize")
+            if columns < COLUMNS:
+                self.assertTrue(all(data.startswith(HOME) and BANNER_TEXT in data
+                                    for _, data in phase[whole:]), f"{what}an update")
+                for _, data in phase:
+                    replay.feed(data)
+                number += len(phase)
+                continue
+            for _, data in phase[:whole]:
+                replay.feed(data)
+            # From the whole frame on, every write shows its frame: which one, the whole
+            # frame's banner does not tell, so it is the one whose screen it shows.
+            replay.feed(phase[whole][1])
+            frames = Frames(utf8, lookalikes, rows, columns)
+            shown = replay.shown()
+            first = next((n for n in range(number, number + 2 * FRAMES_PER_PASS)
+                          if frames.screen(n) == shown), None)
+            self.assertIsNotNone(first, f"{what}the whole frame shows no frame:\n"
+                                 + "\n".join(shown[0]))
+            self.assertTrue(replay.in_normal_state(), what)
+            number = self.expect_frames(phase[whole + 1:], replay, frames, first, what)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
