@@ -95,13 +95,19 @@ struct Cursor {
 struct MotionPart {
     std::string_view text;
     std::size_t times = 0;
-    [[nodiscard]] std::size_t cost() const { return text.size() * times; }
 };
+
+std::size_t cost_of(const MotionPart& part)
+{
+    return part.text.size() * part.times;
+}
 
 // A way from one cell to another: up to three parts (a row, a carriage return, a column).
 struct Motion {
     std::array<MotionPart, 3> parts{};
     std::size_t cost = impossible;
+    std::size_t row = 0;  // where it goes
+    std::size_t column = 0;
 };
 
 // `count` steps with a table of counted steps: the counted one, or the single step repeated,
@@ -112,7 +118,7 @@ MotionPart counted(const std::array<std::string_view, Size>& steps, std::size_t 
     MotionPart best;
     if (count < Size && !steps[count].empty())
         best = {steps[count], 1};
-    if (!steps[1].empty() && (best.times == 0 || steps[1].size() * count < best.cost()))
+    if (!steps[1].empty() && (best.times == 0 || steps[1].size() * count < cost_of(best)))
         best = {steps[1], count};
     return best;
 }
@@ -121,8 +127,8 @@ MotionPart counted(const std::array<std::string_view, Size>& steps, std::size_t 
 struct Planning {
     const Rendition& rendition;
     const CursorMotions& motions;
-    std::size_t columns;
-    CellForms forms;
+    std::size_t columns = 0;
+    CellForms forms{};
 };
 
 // The shortest way to column `to` on the cursor's row from column `from`: no part, or up to
@@ -131,7 +137,7 @@ void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& moti
                      std::size_t base_cost, const MotionPart& vertical, Motion& best)
 {
     const auto consider = [&](MotionPart first, MotionPart second) {
-        const std::size_t cost = base_cost + first.cost() + second.cost();
+        const std::size_t cost = base_cost + cost_of(first) + cost_of(second);
         if (cost < best.cost)
             best = {{vertical, first, second}, cost};
     };
@@ -166,20 +172,24 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
         best = {{MotionPart{address, 1}}, address.size()};
     if (row == from.row) {
         best_horizontal(from.column, column, motions, 0, {}, best);
+        best.row = row;
+        best.column = column;
         return best;
     }
     if (!motions.row_address[row].empty()) {
         const MotionPart vertical{motions.row_address[row], 1};
-        best_horizontal(from.column, column, motions, vertical.cost(), vertical, best);
+        best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
     }
     const MotionPart vertical = row < from.row ? counted(motions.up, from.row - row)
                                                : counted(motions.down, row - from.row);
     if (vertical.times > 0)
-        best_horizontal(from.column, column, motions, vertical.cost(), vertical, best);
+        best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
     if (row > from.row && motions.newline_returns) {
         const MotionPart newlines{"\n", row - from.row};
-        best_horizontal(0, column, motions, newlines.cost(), newlines, best);
+        best_horizontal(0, column, motions, cost_of(newlines), newlines, best);
     }
+    best.row = row;
+    best.column = column;
     return best;
 }
 
@@ -231,13 +241,12 @@ void put_cell(Cursor& cursor, char byte, const Planning& planning, UpdateWriter&
     ++cursor.column;
 }
 
-void put_motion(Cursor& cursor, const Motion& motion, std::size_t row, std::size_t column,
-                UpdateWriter& out)
+void put_motion(Cursor& cursor, const Motion& motion, UpdateWriter& out)
 {
     for (const MotionPart& part : motion.parts)
         out.put(part.text, part.times);
-    cursor.row = row;
-    cursor.column = column;
+    cursor.row = motion.row;
+    cursor.column = motion.column;
 }
 
 // The cursor to `column` of `row`, where `next` is the mode needed there: by a motion, or by
@@ -266,7 +275,7 @@ bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
             put_cell(cursor, line[at], planning, out);
         return true;
     }
-    put_motion(cursor, motion, row, column, out);
+    put_motion(cursor, motion, out);
     return true;
 }
 
@@ -327,7 +336,7 @@ bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown, const S
     const Motion motion = best_motion(cursor, row, 0, planning.motions);
     if (motion.cost == impossible)
         return false;
-    put_motion(cursor, motion, row, 0, out);
+    put_motion(cursor, motion, out);
     out.put(planning.motions.insert_character);
     return draw_differences(cursor, row, shifted_right(shown, cursor.mode, planning.columns),
                             wanted, way.erase_at, planning, out);

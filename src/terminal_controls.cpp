@@ -51,34 +51,32 @@ std::string_view leave_reverse(const TerminalEntry& entry, std::string_view ente
     return all_off;
 }
 
-// An ANSI control sequence with one or two numbers, made while compiling.
+// An ANSI control sequence, made while compiling.
 struct AnsiControl {
     std::array<char, 12> bytes{};
     std::size_t size = 0;
-
-    constexpr void append(char byte) { bytes[size++] = byte; }
-    constexpr void append_number(std::size_t number)
-    {
-        if (number >= 10)
-            append_number(number / 10);
-        append(static_cast<char>('0' + number % 10));
-    }
-    [[nodiscard]] Capability capability() const { return {{bytes.data(), size}, false}; }
 };
 
-// ESC [ first ; second final, without the second where it is 0.
-constexpr AnsiControl ansi_control(std::size_t first, std::size_t second, char final)
+constexpr void append(AnsiControl& control, char byte)
 {
-    AnsiControl control;
-    control.append('\033');
-    control.append('[');
-    control.append_number(first);
-    if (second > 0) {
-        control.append(';');
-        control.append_number(second);
-    }
-    control.append(final);
-    return control;
+    control.bytes[control.size++] = byte;
+}
+
+constexpr void append_number(AnsiControl& control, std::size_t number)
+{
+    std::array<char, 4> digits{};
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0)
+        append(control, digits[--count]);
+}
+
+Capability capability_of(const AnsiControl& control)
+{
+    return {{control.bytes.data(), control.size}, false};
 }
 
 // ESC [ count final for every count but 0.
@@ -86,19 +84,38 @@ template <std::size_t Size>
 constexpr std::array<AnsiControl, Size> ansi_counted(char final)
 {
     std::array<AnsiControl, Size> controls{};
-    for (std::size_t count = 1; count < Size; ++count)
-        controls[count] = ansi_control(count, 0, final);
+    for (std::size_t count = 1; count < Size; ++count) {
+        append(controls[count], '\033');
+        append(controls[count], '[');
+        append_number(controls[count], count);
+        append(controls[count], final);
+    }
     return controls;
 }
 
+// ESC [ row ; column H, both counted from 1.
 using AnsiRow = std::array<AnsiControl, line_cells>;
-constexpr std::array<AnsiRow, rest_row + 1> ansi_cursor_addresses = [] {
-    std::array<AnsiRow, rest_row + 1> rows{};
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
-            rows[row][column] = ansi_control(row + 1, column + 1, 'H');
-    return rows;
-}();
+using AnsiRows = std::array<AnsiRow, rest_row + 1>;
+constexpr AnsiRows ansi_cursor_table()
+{
+    AnsiRows table{};
+    std::size_t row = 0;
+    for (AnsiRow& controls : table) {
+        ++row;
+        std::size_t column = 0;
+        for (AnsiControl& control : controls) {
+            append(control, '\033');
+            append(control, '[');
+            append_number(control, row);
+            append(control, ';');
+            append_number(control, ++column);
+            append(control, 'H');
+        }
+    }
+    return table;
+}
+constexpr AnsiRows ansi_cursor_addresses = ansi_cursor_table();
+
 constexpr std::array<AnsiControl, line_cells> ansi_right = ansi_counted<line_cells>('C');
 constexpr std::array<AnsiControl, line_cells> ansi_left = ansi_counted<line_cells>('D');
 constexpr std::array<AnsiControl, rest_row + 1> ansi_up = ansi_counted<rest_row + 1>('A');
@@ -109,7 +126,7 @@ template <std::size_t Size>
 void copy_counted(const std::array<AnsiControl, Size>& from, std::array<Capability, Size>& to)
 {
     for (std::size_t count = 1; count < Size; ++count)
-        to[count] = from[count].capability();
+        to[count] = capability_of(from[count]);
 }
 
 // The shorter of a single step and the counted step for 1, or either where only one is there.
@@ -175,7 +192,7 @@ TerminalEntry ansi_terminal(int rows)
     MotionCapabilities& motions = entry.motions;
     for (std::size_t row = 0; row <= rest_row; ++row)
         for (std::size_t column = 0; column < line_cells; ++column)
-            motions.to_cell[row][column] = ansi_cursor_addresses[row][column].capability();
+            motions.to_cell[row][column] = capability_of(ansi_cursor_addresses[row][column]);
     copy_counted(ansi_right, motions.parm_right);
     copy_counted(ansi_left, motions.parm_left);
     copy_counted(ansi_up, motions.parm_up);

@@ -36,43 +36,43 @@ public:
     {
         for (std::size_t row = 0; row < features.cup_rows; ++row)
             for (std::size_t column = 0; column < line_cells; ++column)
-                motions.cursor_address[row][column] = keep("\033[" + std::to_string(row + 1) + ";" +
-                                                           std::to_string(column + 1) + "H");
+                motions_.cursor_address[row][column] = keep("\033[" + std::to_string(row + 1) +
+                                                            ";" + std::to_string(column + 1) + "H");
         if (features.column_and_row_address) {
             for (std::size_t column = 0; column < line_cells; ++column)
-                motions.column_address[column] = keep("\033[" + std::to_string(column + 1) + "G");
+                motions_.column_address[column] = keep("\033[" + std::to_string(column + 1) + "G");
             for (std::size_t row = 0; row <= rest_row; ++row)
-                motions.row_address[row] = keep("\033[" + std::to_string(row + 1) + "d");
+                motions_.row_address[row] = keep("\033[" + std::to_string(row + 1) + "d");
         }
         if (features.counted_steps) {
             for (std::size_t count = 1; count < line_cells; ++count) {
-                motions.right[count] = keep("\033[" + std::to_string(count) + "C");
-                motions.left[count] = keep("\033[" + std::to_string(count) + "D");
+                motions_.right[count] = keep("\033[" + std::to_string(count) + "C");
+                motions_.left[count] = keep("\033[" + std::to_string(count) + "D");
             }
             for (std::size_t count = 1; count <= rest_row; ++count) {
-                motions.up[count] = keep("\033[" + std::to_string(count) + "A");
-                motions.down[count] = keep("\033[" + std::to_string(count) + "B");
+                motions_.up[count] = keep("\033[" + std::to_string(count) + "A");
+                motions_.down[count] = keep("\033[" + std::to_string(count) + "B");
             }
         }
         if (features.single_steps) {
-            motions.right[1] = "\033[C";
-            motions.left[1] = "\b";
-            motions.up[1] = features.up_one;
+            motions_.right[1] = "\033[C";
+            motions_.left[1] = "\b";
+            motions_.up[1] = features.up_one;
         }
         if (features.carriage_return)
-            motions.carriage_return = "\r";
-        motions.newline_returns = features.newline_returns;
-        motions.insert_character = features.insert;
+            motions_.carriage_return = "\r";
+        motions_.newline_returns = features.newline_returns;
+        motions_.insert_character = features.insert;
 
-        rendition.encoding = encoding;
-        rendition.erase_line = "\033[K";
-        rendition.erase_below = "\033[J";
+        rendition_.encoding = encoding;
+        rendition_.erase_line = "\033[K";
+        rendition_.erase_below = "\033[J";
         if (encoding == Encoding::terminal_glyphs) {
-            rendition.enter_alternate = shift_out ? "\016" : "\033(0";
-            rendition.leave_alternate = shift_out ? "\017" : "\033(B";
-            rendition.enter_reverse = "\033[7m";
-            rendition.leave_reverse = shift_out ? "\033[m\017" : "\033(B\033[m";
-            rendition.terminal_glyphs = terminal_glyphs("qqxxllkkmmjjaa", true, true);
+            rendition_.enter_alternate = shift_out ? "\016" : "\033(0";
+            rendition_.leave_alternate = shift_out ? "\017" : "\033(B";
+            rendition_.enter_reverse = "\033[7m";
+            rendition_.leave_reverse = shift_out ? "\033[m\017" : "\033(B\033[m";
+            rendition_.terminal_glyphs = terminal_glyphs("qqxxllkkmmjjaa", true, true);
         }
     }
     MadeUpTerminal(const MadeUpTerminal&) = delete;
@@ -81,8 +81,8 @@ public:
     MadeUpTerminal& operator=(MadeUpTerminal&&) = delete;
     ~MadeUpTerminal() = default;
 
-    CursorMotions motions;
-    Rendition rendition;
+    [[nodiscard]] const CursorMotions& motions() const { return motions_; }
+    [[nodiscard]] const Rendition& rendition() const { return rendition_; }
 
 private:
     std::string_view keep(std::string text)
@@ -92,6 +92,8 @@ private:
     }
 
     std::deque<std::string> strings_;  // never moves what it holds
+    CursorMotions motions_;
+    Rendition rendition_;
 };
 
 // A model of a VT100-family terminal that understands exactly the controls above, with a
@@ -205,79 +207,109 @@ private:
             ADD_FAILURE() << "a control sequence cut short";
             return at;
         }
-        const std::size_t count = numbers[0] == 0 ? 1 : numbers[0];
         wrap_pending_ = false;
-        switch (bytes[at]) {
+        if (!move(bytes[at], numbers) && !edit(bytes[at], numbers))
+            ADD_FAILURE() << "unknown control sequence ending in " << bytes[at];
+        column_ = std::min(column_, columns_ - 1);
+        return at + 1;
+    }
+
+    bool move(char final, const std::vector<std::size_t>& numbers)
+    {
+        const std::size_t count = numbers[0] == 0 ? 1 : numbers[0];
+        switch (final) {
         case 'H':
             row_ = count - 1;
             column_ = (numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1) - 1;
-            break;
+            return true;
         case 'G':
             column_ = count - 1;
-            break;
+            return true;
         case 'd':
             row_ = count - 1;
-            break;
+            return true;
         case 'C':
             column_ += count;
-            break;
+            return true;
         case 'D':
             column_ -= std::min(column_, count);
-            break;
+            return true;
         case 'A':
             row_ -= std::min(row_, count);
-            break;
+            return true;
         case 'B':
             row_ += count;
-            break;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool edit(char final, const std::vector<std::size_t>& numbers)
+    {
+        const std::size_t count = numbers[0] == 0 ? 1 : numbers[0];
+        switch (final) {
         case '@': {
             std::vector<Cell>& line = cells_.at(row_);
             line.insert(line.begin() + static_cast<std::ptrdiff_t>(column_), count,
                         Cell{U' ', reverse_});
             line.resize(columns_);
-            break;
+            return true;
         }
         case 'K':
             for (std::size_t c = column_; c < columns_; ++c)
                 cells_.at(row_)[c] = {U' ', reverse_};
-            break;
+            return true;
         case 'J':
             for (std::size_t r = row_; r < cells_.size(); ++r)
                 for (std::size_t c = r == row_ ? column_ : 0; c < columns_; ++c)
                     cells_[r][c] = {U' ', reverse_};
-            break;
+            return true;
         case 'm':
             for (const std::size_t n : numbers)
                 reverse_ = n == 7;
-            break;
+            return true;
         default:
-            ADD_FAILURE() << "unknown control sequence ending in " << bytes[at];
+            return false;
         }
-        column_ = std::min(column_, columns_ - 1);
+    }
+
+    std::size_t escape(std::string_view bytes, std::size_t at)
+    {
+        const std::string_view rest = bytes.substr(at + 1);
+        if (rest.substr(0, 1) == "[")
+            return control_sequence(bytes, at + 2);
+        if (rest.substr(0, 2) == "(0" || rest.substr(0, 2) == "(B") {
+            alternate_ = rest[1] == '0';
+            return at + 3;
+        }
+        if (rest.substr(0, 1) == "M") {
+            EXPECT_GT(row_, 0U) << "reverse index at the top";
+            row_ -= std::min<std::size_t>(row_, 1);
+            wrap_pending_ = false;
+            return at + 2;
+        }
+        ADD_FAILURE() << "unknown escape";
         return at + 1;
+    }
+
+    std::size_t print_utf8(std::string_view bytes, std::size_t at)
+    {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = lead >= 0xE0 ? 3 : 2;
+        char32_t character = lead & (length == 3 ? 0x0FU : 0x1FU);
+        for (std::size_t i = 1; i < length; ++i)
+            character = (character << 6) | (static_cast<unsigned char>(bytes.at(at + i)) & 0x3FU);
+        print(character);
+        return at + length;
     }
 
     std::size_t step(std::string_view bytes, std::size_t at)
     {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         switch (byte) {
-        case '\033': {
-            const std::string_view rest = bytes.substr(at + 1);
-            if (rest.substr(0, 1) == "[")
-                return control_sequence(bytes, at + 2);
-            if (rest.substr(0, 2) == "(0" || rest.substr(0, 2) == "(B") {
-                alternate_ = rest[1] == '0';
-                return at + 3;
-            }
-            if (rest.substr(0, 1) == "M") {
-                EXPECT_GT(row_, 0U) << "reverse index at the top";
-                row_ -= std::min<std::size_t>(row_, 1);
-                wrap_pending_ = false;
-                return at + 2;
-            }
-            ADD_FAILURE() << "unknown escape";
-            return at + 1;
-        }
+        case '\033':
+            return escape(bytes, at);
         case '\016':
         case '\017':
             alternate_ = byte == '\016';
@@ -307,12 +339,7 @@ private:
             print(alternate_ ? line_drawing(static_cast<char>(byte)) : byte);
             return at + 1;
         }
-        const std::size_t length = byte >= 0xE0 ? 3 : 2;
-        char32_t character = byte & (length == 3 ? 0x0FU : 0x1FU);
-        for (std::size_t i = 1; i < length; ++i)
-            character = (character << 6) | (static_cast<unsigned char>(bytes.at(at + i)) & 0x3FU);
-        print(character);
-        return at + length;
+        return print_utf8(bytes, at);
     }
 
     std::size_t columns_;
@@ -332,9 +359,9 @@ constexpr std::string_view home = "\033[1;1H";
 std::vector<std::string> redrawn(const FrameTexts& texts, const MadeUpTerminal& terminal,
                                  std::size_t columns)
 {
-    ModelTerminal screen(columns, terminal.rendition.encoding == Encoding::utf8);
+    ModelTerminal screen(columns, terminal.rendition().encoding == Encoding::utf8);
     FrameBuffer buffer{};
-    screen.feed(encode_frame(texts, terminal.rendition, buffer, home));
+    screen.feed(encode_frame(texts, terminal.rendition(), buffer, home));
     return screen.rows();
 }
 
@@ -345,6 +372,43 @@ struct PropertyCase {
     bool shift_out;
     std::size_t columns;
 };
+
+// Frame after frame through more than a pass, the model terminal shows after each update
+// what a whole redraw of that frame shows, with the cursor at its rest in the normal mode.
+void expect_whole_redraw_screens(const PropertyCase& c)
+{
+    constexpr std::int32_t frames = first_scroll_offset + 30;
+    const MadeUpTerminal terminal(c.features, c.encoding, c.shift_out);
+    ModelTerminal screen(c.columns, c.encoding == Encoding::utf8);
+    ScreenModel model;
+    DisplayLines display_lines{};
+    UpdateBuffer buffer{};
+    FrameBuffer whole{};
+    std::size_t planned_bytes = 0;
+    std::size_t whole_bytes = 0;
+    for (std::int32_t frame = 0; frame < frames; ++frame) {
+        const std::int32_t offset = first_scroll_offset - frame % first_scroll_offset;
+        fill_window(offset, display_lines);
+        const FrameTexts texts = frame_texts(display_lines);
+        const std::string_view bytes = update_screen(
+            texts, terminal.rendition(), terminal.motions(), c.columns, model, buffer, home);
+        if (frame > 0)
+            planned_bytes += bytes.size();
+        screen.feed(bytes);
+        // The rows, then where the cursor is and whether in the normal mode.
+        std::vector<std::string> shown = screen.rows();
+        shown.push_back(std::to_string(screen.cursor().first) + "," +
+                        std::to_string(screen.cursor().second) +
+                        (screen.normal_mode() ? " normal" : " switched"));
+        std::vector<std::string> wanted = redrawn(texts, terminal, c.columns);
+        wanted.push_back(std::to_string(rest_row) + ",0 normal");
+        ASSERT_EQ(shown, wanted) << "frame " << frame << ", offset " << offset;
+        whole_bytes += encode_frame(texts, terminal.rendition(), whole, home).size();
+    }
+    // The whole redraw writes the ruler's last column; the updates never do.
+    EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
+    EXPECT_LT(planned_bytes, whole_bytes / 2);
+}
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
 {
@@ -377,51 +441,25 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
          false,
          132},
     }};
-    constexpr std::int32_t frames = first_scroll_offset + 30;
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const MadeUpTerminal terminal(c.features, c.encoding, c.shift_out);
-        ModelTerminal screen(c.columns, c.encoding == Encoding::utf8);
-        ScreenModel model;
-        DisplayLines display_lines{};
-        UpdateBuffer buffer{};
-        std::size_t planned_bytes = 0;
-        std::size_t whole_bytes = 0;
-        for (std::int32_t frame = 0; frame < frames; ++frame) {
-            const std::int32_t offset = first_scroll_offset - frame % first_scroll_offset;
-            fill_window(offset, display_lines);
-            const FrameTexts texts = frame_texts(display_lines);
-            const std::string_view update = update_screen(
-                texts, terminal.rendition, terminal.motions, c.columns, model, buffer, home);
-            if (frame > 0)
-                planned_bytes += update.size();
-            screen.feed(update);
-            ASSERT_EQ(screen.rows(), redrawn(texts, terminal, c.columns))
-                << "frame " << frame << ", offset " << offset;
-            ASSERT_EQ(screen.cursor(), std::make_pair(rest_row, std::size_t{0})) << frame;
-            ASSERT_TRUE(screen.normal_mode()) << frame;
-            FrameBuffer whole{};
-            whole_bytes += encode_frame(texts, terminal.rendition, whole, home).size();
-        }
-        // The whole redraw writes the ruler's last column; the updates never do.
-        EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
-        EXPECT_LT(planned_bytes, whole_bytes / 2);
+        expect_whole_redraw_screens(c);
     }
 }
 
 // Small frames: the banner row, the ruler row and display lines of a few characters.
 struct SmallFrame {
     std::array<std::string, picture_row_count> display_lines;
-
-    [[nodiscard]] FrameTexts texts() const
-    {
-        FrameTexts texts{"\nB\n", "R"};
-        for (std::size_t row = 0; row < picture_row_count; ++row)
-            texts[2 + row] = display_lines[row];
-        texts.back() = "=";
-        return texts;
-    }
 };
+
+FrameTexts texts_of(const SmallFrame& frame)
+{
+    FrameTexts texts{"\nB\n", "R"};
+    for (std::size_t row = 0; row < picture_row_count; ++row)
+        texts[2 + row] = frame.display_lines[row];
+    texts.back() = "=";
+    return texts;
+}
 
 // The update from `before` to `after`, where the screen shows `before`, on an xterm-like
 // terminal of 80 columns.
@@ -432,10 +470,10 @@ std::string update(const SmallFrame& before, const SmallFrame& after,
     const MadeUpTerminal terminal(features, encoding, false);
     ScreenModel model;
     UpdateBuffer buffer{};
-    (void)update_screen(before.texts(), terminal.rendition, terminal.motions, 80, model, buffer,
-                        home);
-    return std::string(update_screen(after.texts(), terminal.rendition, terminal.motions, 80, model,
-                                     buffer, home));
+    (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), 80, model,
+                        buffer, home);
+    return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(), 80,
+                                     model, buffer, home));
 }
 
 TEST(ScreenUpdate, ChoosesTheFewestBytes)
@@ -521,30 +559,33 @@ TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
 TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
 {
     const MadeUpTerminal terminal({}, Encoding::utf8, false);
-    const FrameTexts texts = SmallFrame{{"abc"}}.texts();
+    const FrameTexts texts = texts_of(SmallFrame{{"abc"}});
     FrameBuffer whole{};
-    const std::string redraw(encode_frame(texts, terminal.rendition, whole, home));
+    const std::string redraw(encode_frame(texts, terminal.rendition(), whole, home));
     UpdateBuffer buffer{};
 
     ScreenModel unknown;
-    EXPECT_EQ(update_screen(texts, terminal.rendition, terminal.motions, 80, unknown, buffer, home),
-              redraw);
+    EXPECT_EQ(
+        update_screen(texts, terminal.rendition(), terminal.motions(), 80, unknown, buffer, home),
+        redraw);
     EXPECT_TRUE(unknown.known);
 
-    CursorMotions no_cup = terminal.motions;
+    CursorMotions no_cup = terminal.motions();
     no_cup.cursor_address = {};
     EXPECT_FALSE(can_address(no_cup));
-    EXPECT_EQ(update_screen(texts, terminal.rendition, no_cup, 80, unknown, buffer, home), redraw);
-
-    // Too narrow: lines would wrap.
-    EXPECT_EQ(update_screen(texts, terminal.rendition, terminal.motions, 79, unknown, buffer, home),
+    EXPECT_EQ(update_screen(texts, terminal.rendition(), no_cup, 80, unknown, buffer, home),
               redraw);
 
+    // Too narrow: lines would wrap.
+    EXPECT_EQ(
+        update_screen(texts, terminal.rendition(), terminal.motions(), 79, unknown, buffer, home),
+        redraw);
+
     // Without an erase a redraw leaves what stood right of the lines: never known.
-    Rendition no_erase = terminal.rendition;
+    Rendition no_erase = terminal.rendition();
     no_erase.erase_line = {};
     ScreenModel model;
-    (void)update_screen(texts, no_erase, terminal.motions, 80, model, buffer, home);
+    (void)update_screen(texts, no_erase, terminal.motions(), 80, model, buffer, home);
     EXPECT_FALSE(model.known);
 }
 

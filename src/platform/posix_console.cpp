@@ -36,12 +36,12 @@ bool locale_is_utf8()
 struct WindowSize {
     std::size_t rows = 0;
     std::size_t columns = 0;
-    bool operator==(const WindowSize& other) const
-    {
-        return rows == other.rows && columns == other.columns;
-    }
-    bool operator!=(const WindowSize& other) const { return !(*this == other); }
 };
+
+bool operator!=(const WindowSize& one, const WindowSize& other)
+{
+    return one.rows != other.rows || one.columns != other.columns;
+}
 
 // The window's size as the terminal driver has it now: asked before every frame, one cheap
 // system call, so that a resize is noticed without a handler for SIGWINCH. 0 by 0 where the
@@ -49,6 +49,7 @@ struct WindowSize {
 WindowSize window_size()
 {
     winsize size{};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl is the driver's only interface
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
         return {};
     return {size.ws_row, size.ws_col};

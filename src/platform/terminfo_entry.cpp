@@ -72,6 +72,7 @@ Capability expanded(std::string_view name, long first, long second, TerminfoStri
     if (raw == nullptr)
         return {};
     // Nine parameters, as curses' tparm takes where it is not variadic.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
     return expanded_text(tparm(raw, first, second, 0L, 0L, 0L, 0L, 0L, 0L, 0L), strings);
 }
 

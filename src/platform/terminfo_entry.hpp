@@ -14,7 +14,7 @@ namespace locomotive {
 // included (a pty's 38,400 baud turns vt100's 5 ms after cup into 19 bytes); a motion that
 // finds no room is read as too long, and never sent.
 struct TerminfoStrings {
-    std::array<char, 16 * (longest_control + 1) + 1'600 * 40> bytes{};
+    std::array<char, 16 * (longest_control + 1) + std::size_t{1'600} * 40> bytes{};
     std::size_t used = 0;
 };
 
