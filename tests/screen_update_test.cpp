@@ -559,7 +559,8 @@ TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
 TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
 {
     const MadeUpTerminal terminal({}, Encoding::utf8, false);
-    const FrameTexts texts = texts_of(SmallFrame{{"abc"}});
+    const SmallFrame frame{{"abc"}};  // the texts point into it
+    const FrameTexts texts = texts_of(frame);
     FrameBuffer whole{};
     const std::string redraw(encode_frame(texts, terminal.rendition(), whole, home));
     UpdateBuffer buffer{};
