@@ -10,7 +10,7 @@ import unittest
 
 import pyte
 
-from harness import (PROGRAM, READ_TIMEOUT, RUN, TERMINALS, WINE, TerminalRun, block_cells,
+from harness import (READ_TIMEOUT, RUN, TERMINALS, WINE, TerminalRun, block_cells,
                      expected_screen, rendered, reversed_cells)
 
 # The frames that show full blocks, in a cab window.
@@ -90,7 +90,7 @@ class InTmux(unittest.TestCase):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal
         # it is attached to lacks it: a blank in reverse video.
         self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
-                  "env", "LC_ALL=C", PROGRAM)
+                  "env", "LC_ALL=C", *RUN)
         lookalikes = dict(TERMINALS)[self.tmux("show-options", "-gv", "default-terminal").strip()]
         frames = {offset: expected_screen(offset, lookalikes, True) for offset in BLOCK_FRAMES}
         deadline = time.monotonic() + READ_TIMEOUT
