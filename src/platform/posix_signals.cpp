@@ -17,8 +17,8 @@ namespace {
 constexpr std::array<int, 5> restoring_signals{SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
 
 // How long a handler waits for a terminal that has stopped reading (Ctrl+S, a stalled link)
-// before it acts on the signal without writing.
-constexpr int restore_wait_milliseconds = 5;
+// before it acts on the signal without writing: long enough for one that only reads slowly.
+constexpr int restore_wait_milliseconds = 50;
 
 // Handlers take no context: these are set once before any is installed, then only read, but
 // for the flag, which only a handler sets.

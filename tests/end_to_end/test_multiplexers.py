@@ -5,12 +5,13 @@ import re
 import shlex
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
 import pyte
 
-from harness import (PROGRAM, READ_TIMEOUT, RUN, TERMINALS, WINE, TerminalRun, block_cells,
+from harness import (READ_TIMEOUT, RUN, TERMINALS, WINE, TerminalRun, block_cells,
                      expected_screen, rendered, reversed_cells)
 
 # The frames that show full blocks, in a cab window.
@@ -90,7 +91,7 @@ class InTmux(unittest.TestCase):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal
         # it is attached to lacks it: a blank in reverse video.
         self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
-                  "env", "LC_ALL=C", PROGRAM)
+                  "env", "LC_ALL=C", *RUN)
         lookalikes = dict(TERMINALS)[self.tmux("show-options", "-gv", "default-terminal").strip()]
         frames = {offset: expected_screen(offset, lookalikes, True) for offset in BLOCK_FRAMES}
         deadline = time.monotonic() + READ_TIMEOUT
@@ -114,14 +115,23 @@ class InScreen(unittest.TestCase):
         if WINE:
             self.skipTest("needs a POSIX terminal")
 
+    def quit_screen(self, sockets):
+        """Ends the session: screen's own process outlives the one attached to the terminal."""
+        subprocess.run([shutil.which("screen"), "-S", "locomotive-test", "-X", "quit"],
+                       env={**os.environ, "SCREENDIR": sockets}, capture_output=True, check=False)
+        shutil.rmtree(sockets, ignore_errors=True)
+
     def test_whole_frames_and_the_full_block_in_reverse_video(self):
-        command = [shutil.which("screen"), "-q", "-c", "/dev/null", "/usr/bin/env", "LC_ALL=C",
-                   *RUN]
+        sockets = tempfile.mkdtemp()
+        os.chmod(sockets, 0o700)  # as screen demands of its socket directory
+        self.addCleanup(self.quit_screen, sockets)
+        command = [shutil.which("screen"), "-q", "-S", "locomotive-test", "-c", "/dev/null",
+                   "/usr/bin/env", "LC_ALL=C", *RUN]
         frames = {offset: expected_screen(offset, "═", True) for offset in BLOCK_FRAMES}
         screen = pyte.Screen(80, 24)
         stream = pyte.Stream(screen)
         stream.use_utf8 = False
-        with TerminalRun(command, LC_ALL="C", TERM="xterm-256color") as run:
+        with TerminalRun(command, LC_ALL="C", TERM="xterm-256color", SCREENDIR=sockets) as run:
             shown = []
             deadline = time.monotonic() + READ_TIMEOUT
             while not shown:
