@@ -5,7 +5,7 @@
 usage: frame_cost.py PROGRAM BARE_PAUSE [--rounds N] [--frames N]
 
 Each round runs the program on a pseudo-terminal (TERM=xterm, a UTF-8 locale, so that the
-translation and the planning of what changed are part of it) and times FRAMES frames by their
+translation and the planning of what changed are in what it times) and times FRAMES frames by their
 writes, one a frame; then runs BARE_PAUSE, the same countdown alone, for as many pauses. It
 prints each round's time per frame over time per pause, and their median. The frame loop's own
 work (the window, the planning, the translation and the write) is the ratio's excess over 1.

@@ -92,19 +92,19 @@ struct Cursor {
 };
 
 // A control string sent `times` times in a row.
-struct MotionPart {
+struct MotionPiece {
     std::string_view text;
     std::size_t times = 0;
 };
 
-std::size_t cost_of(const MotionPart& part)
+std::size_t cost_of(const MotionPiece& piece)
 {
-    return part.text.size() * part.times;
+    return piece.text.size() * piece.times;
 }
 
-// A way from one cell to another: up to three parts (a row, a carriage return, a column).
+// A way from one cell to another: up to three pieces (a row, a carriage return, a column).
 struct Motion {
-    std::array<MotionPart, 3> parts{};
+    std::array<MotionPiece, 3> pieces{};
     std::size_t cost = impossible;
     std::size_t row = 0;  // where it goes
     std::size_t column = 0;
@@ -113,9 +113,9 @@ struct Motion {
 // `count` steps with a table of counted steps: the counted one, or the single step repeated,
 // whichever is shorter; times 0 where neither exists.
 template <std::size_t Size>
-MotionPart counted(const std::array<std::string_view, Size>& steps, std::size_t count)
+MotionPiece counted(const std::array<std::string_view, Size>& steps, std::size_t count)
 {
-    MotionPart best;
+    MotionPiece best;
     if (count < Size && !steps[count].empty())
         best = {steps[count], 1};
     if (!steps[1].empty() && (best.times == 0 || steps[1].size() * count < cost_of(best)))
@@ -131,12 +131,12 @@ struct Planning {
     CellForms forms{};
 };
 
-// The shortest way to column `to` on the cursor's row from column `from`: no part, or up to
+// The shortest way to column `to` on the cursor's row from column `from`: nothing, or up to
 // two (a carriage return, then steps right).
 void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& motions,
-                     std::size_t base_cost, const MotionPart& vertical, Motion& best)
+                     std::size_t base_cost, const MotionPiece& vertical, Motion& best)
 {
-    const auto consider = [&](MotionPart first, MotionPart second) {
+    const auto consider = [&](MotionPiece first, MotionPiece second) {
         const std::size_t cost = base_cost + cost_of(first) + cost_of(second);
         if (cost < best.cost)
             best = {{vertical, first, second}, cost};
@@ -147,16 +147,16 @@ void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& moti
     }
     if (!motions.column_address[to].empty())
         consider({motions.column_address[to], 1}, {});
-    const MotionPart step =
+    const MotionPiece step =
         to > from ? counted(motions.right, to - from) : counted(motions.left, from - to);
     if (step.times > 0)
         consider(step, {});
     if (!motions.carriage_return.empty()) {
-        const MotionPart return_part{motions.carriage_return, 1};
+        const MotionPiece return_part{motions.carriage_return, 1};
         if (to == 0) {
             consider(return_part, {});
         } else {
-            const MotionPart right = counted(motions.right, to);
+            const MotionPiece right = counted(motions.right, to);
             if (right.times > 0)
                 consider(return_part, right);
         }
@@ -169,7 +169,7 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
     Motion best;
     const std::string_view address = motions.cursor_address[row][column];
     if (!address.empty())
-        best = {{MotionPart{address, 1}}, address.size()};
+        best = {{MotionPiece{address, 1}}, address.size()};
     if (row == from.row) {
         best_horizontal(from.column, column, motions, 0, {}, best);
         best.row = row;
@@ -177,15 +177,15 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
         return best;
     }
     if (!motions.row_address[row].empty()) {
-        const MotionPart vertical{motions.row_address[row], 1};
+        const MotionPiece vertical{motions.row_address[row], 1};
         best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
     }
-    const MotionPart vertical = row < from.row ? counted(motions.up, from.row - row)
-                                               : counted(motions.down, row - from.row);
+    const MotionPiece vertical = row < from.row ? counted(motions.up, from.row - row)
+                                                : counted(motions.down, row - from.row);
     if (vertical.times > 0)
         best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
     if (row > from.row && motions.newline_returns) {
-        const MotionPart newlines{"\n", row - from.row};
+        const MotionPiece newlines{"\n", row - from.row};
         best_horizontal(0, column, motions, cost_of(newlines), newlines, best);
     }
     best.row = row;
@@ -243,8 +243,8 @@ void put_cell(Cursor& cursor, char byte, const Planning& planning, UpdateWriter&
 
 void put_motion(Cursor& cursor, const Motion& motion, UpdateWriter& out)
 {
-    for (const MotionPart& part : motion.parts)
-        out.put(part.text, part.times);
+    for (const MotionPiece& piece : motion.pieces)
+        out.put(piece.text, piece.times);
     cursor.row = motion.row;
     cursor.column = motion.column;
 }
