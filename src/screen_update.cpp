@@ -152,13 +152,13 @@ void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& moti
     if (step.times > 0)
         consider(step, {});
     if (!motions.carriage_return.empty()) {
-        const MotionPiece return_part{motions.carriage_return, 1};
+        const MotionPiece return_piece{motions.carriage_return, 1};
         if (to == 0) {
-            consider(return_part, {});
+            consider(return_piece, {});
         } else {
             const MotionPiece right = counted(motions.right, to);
             if (right.times > 0)
-                consider(return_part, right);
+                consider(return_piece, right);
         }
     }
 }
