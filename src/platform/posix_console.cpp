@@ -87,8 +87,11 @@ public:
         if (!started_ || continued || size != last_size_ || !frame_fits)
             screen_.known = false;
         last_size_ = size;
-        // A whole frame comes after the start, or after the way back to the top-left corner.
-        const std::string_view prefix = started_ ? between_frames(controls_) : start_.text();
+        // A whole frame comes after the start, which scrolls what is on the screen into the
+        // history: before the first frame, and after a stop, so that what the shell wrote
+        // meanwhile is kept too. After a resize only the way back to the top-left corner.
+        const std::string_view prefix =
+            started_ && !continued ? between_frames(controls_) : start_.text();
         started_ = true;
         // The frame is shown before the pause, in one write so that no terminal ever draws
         // half of it.

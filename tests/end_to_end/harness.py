@@ -68,6 +68,18 @@ def expected_frame(offset, codec="cp437", line_end="\n"):
     return frame_text(offset).replace("\n", line_end).encode(codec)
 
 
+def dumb_terminal_frames(count):
+    """What a dumb terminal is sent for the first `count` frames: each as it is, in look-alikes,
+    its line ends as the terminal driver turns them into CR LF, one after another."""
+    return b"".join(
+        expected_frame(offset, line_end="\r\n")
+        .decode("cp437")
+        .translate(str.maketrans(LOOKALIKES))
+        .encode("ascii")
+        for offset in offsets(count)
+    )
+
+
 def describe_difference(got, want, codec):
     got_lines = got.decode(codec, "replace").split("\n")
     want_lines = want.decode(codec, "replace").split("\n")

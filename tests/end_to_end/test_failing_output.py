@@ -13,16 +13,8 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (
-    LOOKALIKES,
-    READ_TIMEOUT,
-    RUN,
-    WINE,
-    Reader,
-    clean_environment,
-    expected_frame,
-    offsets,
-)
+from harness import (READ_TIMEOUT, RUN, WINE, Reader, clean_environment, dumb_terminal_frames,
+                     expected_frame, offsets)
 
 # In the C locale a frame through a pipe or into a file is 836 bytes and its form feed.
 FRAME_SIZE = 837
@@ -180,13 +172,7 @@ class WhenOutputIsNonBlocking(unittest.TestCase):
         process = subprocess.Popen(RUN, stdout=slave, env=clean_environment(LC_ALL="C", TERM="dumb"))
         os.close(slave)
         try:
-            want = b"".join(
-                expected_frame(offset, line_end="\r\n")
-                .decode("cp437")
-                .translate(str.maketrans(LOOKALIKES))
-                .encode("ascii")
-                for offset in offsets(150)
-            )
+            want = dumb_terminal_frames(150)
             self.assertEqual(self.read_slowly(master, len(want)), want)
         finally:
             process.kill()

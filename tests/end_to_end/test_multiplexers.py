@@ -86,6 +86,8 @@ class InTmux(unittest.TestCase):
         history = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
         numbers = [line for line in history if line.isdigit()]
         self.assertEqual(numbers[-300:], [str(n) for n in range(1, 301)])
+        # What the shell wrote while the program was stopped went into the history too.
+        self.assertIn("qxa0", [line.rstrip() for line in history])
 
     def test_the_full_block_in_the_c_locale(self):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal

@@ -9,10 +9,9 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, LOOKALIKES, RUN, TERMINALS, WINE,
-                     Reader, TerminalRun, block_cells, clean_environment,
-                     describe_screen_difference, expected_frame, expected_screen, offsets,
-                     rendered, reversed_cells)
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, TERMINALS, WINE, Reader,
+                     TerminalRun, block_cells, clean_environment, describe_screen_difference,
+                     dumb_terminal_frames, expected_screen, offsets, rendered, reversed_cells)
 
 NOT_UTF8 = [{"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {}]  # {}: no locale set at all
 
@@ -49,13 +48,7 @@ class OnATerminal(unittest.TestCase):
     def test_a_dumb_terminal_gets_no_escape_codes_and_frames_follow_one_another(self):
         with TerminalRun(LC_ALL="C", TERM="dumb") as run:
             data = run.read_frames(3)
-        want = b"".join(
-            expected_frame(offset, line_end="\r\n")
-            .decode("cp437")
-            .translate(str.maketrans(LOOKALIKES))
-            .encode("ascii")
-            for offset in offsets(3)
-        )
+        want = dumb_terminal_frames(3)
         self.assertEqual(data, want)
 
     def test_the_users_screen_goes_into_the_history(self):
