@@ -25,7 +25,10 @@ constexpr const char* clear_command = "cls";
 // line on standard error rather than write to nobody for ever.
 [[noreturn]] void end_on_failed_output()
 {
-    (void)std::fprintf(stderr, "locomotive: standard output: %s\n", std::strerror(errno));
+    const char* reason = std::strerror(errno);
+    (void)std::fputs("locomotive: standard output: ", stderr);
+    (void)std::fputs(reason, stderr);
+    (void)std::fputc('\n', stderr);
     std::_Exit(EXIT_FAILURE);  // without flushing the broken output once more
 }
 
