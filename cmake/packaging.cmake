@@ -47,6 +47,8 @@ else()
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT documents)
     install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian_documents EXCLUDE_FROM_ALL)
+    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME locomotive COMPONENT debian_documents EXCLUDE_FROM_ALL)
     install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/locomotive
         COMPONENT rpm_documents EXCLUDE_FROM_ALL)
     set(CPACK_GENERATOR DEB RPM)
