@@ -50,16 +50,9 @@ public:
 
     void put_utf8(char32_t character)
     {
-        if (character < 0x80) {
-            put(static_cast<char>(character));
-        } else if (character < 0x800) {
-            put(static_cast<char>(0xC0 | (character >> 6)));
-            put(static_cast<char>(0x80 | (character & 0x3F)));
-        } else {  // the glyphs need at most three bytes
-            put(static_cast<char>(0xE0 | (character >> 12)));
-            put(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-            put(static_cast<char>(0x80 | (character & 0x3F)));
-        }
+        const Utf8Character utf8 = utf8_of(character);
+        for (std::size_t i = 0; i < utf8.size; ++i)
+            put(utf8.bytes[i]);
     }
 
     [[nodiscard]] std::string_view written() const { return {out_.data(), used_}; }
@@ -153,6 +146,21 @@ char32_t unicode_of(char byte)
 {
     const Glyph* glyph = glyph_of(byte);
     return glyph != nullptr ? glyph->unicode : static_cast<unsigned char>(byte);
+}
+
+Utf8Character utf8_of(char32_t character)
+{
+    if (character < 0x80)
+        return {{static_cast<char>(character)}, 1};
+    if (character < 0x800)
+        return {{static_cast<char>(0xC0 | (character >> 6)),
+                 static_cast<char>(0x80 | (character & 0x3F))},
+                2};
+    // The glyphs need at most three bytes.
+    return {{static_cast<char>(0xE0 | (character >> 12)),
+             static_cast<char>(0x80 | ((character >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (character & 0x3F))},
+            3};
 }
 
 bool names_utf8(std::string_view codeset_or_locale)

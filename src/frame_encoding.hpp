@@ -67,6 +67,13 @@ TerminalGlyph shown_terminal_glyph(char byte, const Rendition& rendition);
 // The Unicode character of a code page 437 byte of the frame's texts.
 char32_t unicode_of(char byte);
 
+// A character as UTF-8: one to three bytes, for every character a frame holds.
+struct Utf8Character {
+    std::array<char, 3> bytes{};
+    std::size_t size = 0;
+};
+Utf8Character utf8_of(char32_t character);
+
 // Whether a locale's code set, or a locale's name such as "en_US.UTF-8@euro", says UTF-8.
 bool names_utf8(std::string_view codeset_or_locale);
 

@@ -37,21 +37,10 @@ CellForm cell_form(char byte, const Rendition& rendition)
         form.mode = shown.mode;
         return form;
     }
-    const char32_t character =
-        rendition.encoding == Encoding::utf8 ? unicode_of(byte) : static_cast<unsigned char>(byte);
-    if (character < 0x80) {
-        form.bytes[0] = static_cast<char>(character);
-        form.size = 1;
-    } else if (character < 0x800) {
-        form.bytes[0] = static_cast<char>(0xC0 | (character >> 6));
-        form.bytes[1] = static_cast<char>(0x80 | (character & 0x3F));
-        form.size = 2;
-    } else {  // the glyphs need at most three bytes
-        form.bytes[0] = static_cast<char>(0xE0 | (character >> 12));
-        form.bytes[1] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        form.bytes[2] = static_cast<char>(0x80 | (character & 0x3F));
-        form.size = 3;
-    }
+    const Utf8Character utf8 = utf8_of(
+        rendition.encoding == Encoding::utf8 ? unicode_of(byte) : static_cast<unsigned char>(byte));
+    form.bytes = utf8.bytes;
+    form.size = static_cast<std::uint8_t>(utf8.size);
     return form;
 }
 
