@@ -79,7 +79,7 @@ struct TerminalControls {
     std::string_view enable_alternate;  // enacs, sent at the start and after a stop
     std::string_view hide_cursor;       // civis, only where cnorm brings it back
     std::string_view show_cursor;       // cnorm
-    std::string_view home;              // the top-left corner, before each later frame
+    std::string_view home;              // the top-left corner, before a whole frame
     std::string_view erase_screen;      // where there is no home: every frame on a clean screen
     int rows = 24;                      // what the start scrolls into the history
     CursorMotions motions;              // for drawing only what changed
@@ -107,7 +107,7 @@ private:
 // erased, then the cursor at the top-left corner where the first frame starts.
 ControlText start_text(const TerminalControls& controls);
 
-// Sent after each frame's pause: back to where the next frame starts.
+// Sent before a whole frame but the first: back to the top-left corner where it starts.
 std::string_view between_frames(const TerminalControls& controls);
 
 // Sent by an interrupt or stop that may come in the middle of a frame: the normal character

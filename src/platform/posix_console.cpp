@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include <langinfo.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console.hpp"
@@ -33,26 +32,9 @@ bool locale_is_utf8()
     return false;
 }
 
-struct WindowSize {
-    std::size_t rows = 0;
-    std::size_t columns = 0;
-};
-
 bool operator!=(const WindowSize& one, const WindowSize& other)
 {
     return one.rows != other.rows || one.columns != other.columns;
-}
-
-// The window's size as the terminal driver has it now: asked before every frame, one cheap
-// system call, so that a resize is noticed without a handler for SIGWINCH. 0 by 0 where the
-// driver does not know.
-WindowSize window_size()
-{
-    winsize size{};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl is the driver's only interface
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
-        return {};
-    return {size.ws_row, size.ws_col};
 }
 
 class PosixConsole final : public Console {
@@ -82,7 +64,9 @@ public:
         // before the first, after a stop (the shell wrote on it) or a resize. A window smaller
         // than a frame wraps or scrolls its lines, so there every frame is drawn whole.
         const bool continued = continued_since_last_asked();
-        const WindowSize size = window_size();
+        // Asked before every frame, one cheap system call, so that a resize is noticed without
+        // a handler for SIGWINCH.
+        const WindowSize size = window_size(STDOUT_FILENO);
         const bool frame_fits = size.columns >= frame_columns && size.rows > rest_row;
         if (!started_ || continued || size != last_size_ || !frame_fits)
             screen_.known = false;

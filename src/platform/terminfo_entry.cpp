@@ -119,12 +119,9 @@ bool newline_returns(int fd)
            (settings.c_oflag & ONLCR) != 0;
 }
 
-// The window's rows as the terminal driver has them, 0 where it does not know.
 int driver_rows(int fd)
 {
-    winsize size{};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl is the driver's only interface
-    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+    return static_cast<int>(window_size(fd).rows);
 }
 
 int window_rows(int fd)
@@ -137,6 +134,15 @@ int window_rows(int fd)
 }
 
 }  // namespace
+
+WindowSize window_size(int fd)
+{
+    winsize size{};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl is the driver's only interface
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0)
+        return {};
+    return {size.ws_row, size.ws_col};
+}
 
 TerminalEntry read_terminfo_entry(int fd, TerminfoStrings& strings)
 {
