@@ -182,19 +182,10 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
     return best;
 }
 
-std::string_view enter(GlyphMode mode, const Rendition& rendition)
-{
-    return switch_into(mode, rendition);
-}
-
-std::string_view leave(GlyphMode mode, const Rendition& rendition)
-{
-    return switch_out_of(mode, rendition);
-}
-
 std::size_t switch_cost(GlyphMode from, GlyphMode to, const Rendition& rendition)
 {
-    return from == to ? 0 : leave(from, rendition).size() + enter(to, rendition).size();
+    return from == to ? 0
+                      : switch_out_of(from, rendition).size() + switch_into(to, rendition).size();
 }
 
 // The mode `byte` is written in from `current`: its own, but a blank needs no switch out of
@@ -217,8 +208,8 @@ void switch_mode(Cursor& cursor, GlyphMode mode, const Planning& planning, Updat
 {
     if (cursor.mode == mode)
         return;
-    out.put(leave(cursor.mode, planning.rendition));
-    out.put(enter(mode, planning.rendition));
+    out.put(switch_out_of(cursor.mode, planning.rendition));
+    out.put(switch_into(mode, planning.rendition));
     cursor.mode = mode;
 }
 
