@@ -354,6 +354,7 @@ private:
 };
 
 constexpr std::string_view home = "\033[1;1H";
+constexpr WindowSize window_80x24{24, 80};
 
 // The screen a whole redraw of `texts` gives on an empty terminal.
 std::vector<std::string> redrawn(const FrameTexts& texts, const MadeUpTerminal& terminal,
@@ -390,8 +391,8 @@ void expect_whole_redraw_screens(const PropertyCase& c)
         const std::int32_t offset = first_scroll_offset - frame % first_scroll_offset;
         fill_window(offset, display_lines);
         const FrameTexts texts = frame_texts(display_lines);
-        const std::string_view bytes = update_screen(
-            texts, terminal.rendition(), terminal.motions(), c.columns, model, buffer, home);
+        const std::string_view bytes = update_screen(texts, terminal.rendition(), terminal.motions(),
+                                                     {24, c.columns}, model, buffer, home);
         if (frame > 0)
             planned_bytes += bytes.size();
         screen.feed(bytes);
@@ -470,10 +471,10 @@ std::string update(const SmallFrame& before, const SmallFrame& after,
     const MadeUpTerminal terminal(features, encoding, false);
     ScreenModel model;
     UpdateBuffer buffer{};
-    (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), 80, model,
-                        buffer, home);
-    return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(), 80,
-                                     model, buffer, home));
+    (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), window_80x24,
+                        model, buffer, home);
+    return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(),
+                                     window_80x24, model, buffer, home));
 }
 
 TEST(ScreenUpdate, ChoosesTheFewestBytes)
@@ -566,27 +567,31 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     UpdateBuffer buffer{};
 
     ScreenModel unknown;
-    EXPECT_EQ(
-        update_screen(texts, terminal.rendition(), terminal.motions(), 80, unknown, buffer, home),
-        redraw);
+    EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), window_80x24, unknown,
+                            buffer, home),
+              redraw);
     EXPECT_TRUE(unknown.known);
 
     CursorMotions no_cup = terminal.motions();
     no_cup.cursor_address = {};
     EXPECT_FALSE(can_address(no_cup));
-    EXPECT_EQ(update_screen(texts, terminal.rendition(), no_cup, 80, unknown, buffer, home),
+    EXPECT_EQ(update_screen(texts, terminal.rendition(), no_cup, window_80x24, unknown, buffer, home),
               redraw);
 
-    // Too narrow: lines would wrap.
-    EXPECT_EQ(
-        update_screen(texts, terminal.rendition(), terminal.motions(), 79, unknown, buffer, home),
-        redraw);
+    // Too narrow or too low: only what fits, and the screen is not known after it.
+    for (const WindowSize small : {WindowSize{24, 79}, WindowSize{13, 80}}) {
+        FrameBuffer cut{};
+        EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), small, unknown,
+                                buffer, home),
+                  encode_frame(texts, terminal.rendition(), cut, home, small));
+        EXPECT_FALSE(unknown.known);
+    }
 
     // Without an erase a redraw leaves what stood right of the lines: never known.
     Rendition no_erase = terminal.rendition();
     no_erase.erase_line = {};
     ScreenModel model;
-    (void)update_screen(texts, no_erase, terminal.motions(), 80, model, buffer, home);
+    (void)update_screen(texts, no_erase, terminal.motions(), window_80x24, model, buffer, home);
     EXPECT_FALSE(model.known);
 }
 
