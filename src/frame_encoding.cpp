@@ -186,9 +186,8 @@ std::string_view encode_frame(const FrameTexts& texts, const Rendition& renditio
     // A character in a window's last column leaves the cursor where terminals differ on what
     // follows; a line end on its last row scrolls the user's history away.
     constexpr std::size_t no_limit = std::numeric_limits<std::size_t>::max();
-    const std::size_t line_limit = window.columns > 0 && window.columns < frame_columns
-                                       ? window.columns - 1
-                                       : no_limit;
+    const std::size_t line_limit =
+        window.columns > 0 && window.columns < frame_columns ? window.columns - 1 : no_limit;
     const std::size_t last_row =
         window.rows > 0 && window.rows <= frame_line_count ? window.rows - 1 : no_limit;
 

@@ -377,9 +377,8 @@ std::array<ScreenLine, frame_line_count> frame_lines(const FrameTexts& texts)
 }
 
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
-                               const CursorMotions& motions, WindowSize window,
-                               ScreenModel& screen, UpdateBuffer& out,
-                               std::string_view redraw_prefix)
+                               const CursorMotions& motions, WindowSize window, ScreenModel& screen,
+                               UpdateBuffer& out, std::string_view redraw_prefix)
 {
     const std::array<ScreenLine, frame_line_count> wanted = frame_lines(texts);
     const bool fits = frame_fits(window);

@@ -62,9 +62,8 @@ using UpdateBuffer = FrameBuffer;
 // what fits in `window`; otherwise only what differs, with the motions, characters, switches
 // and erases of fewest bytes that give the same screen.
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
-                               const CursorMotions& motions, WindowSize window,
-                               ScreenModel& screen, UpdateBuffer& out,
-                               std::string_view redraw_prefix);
+                               const CursorMotions& motions, WindowSize window, ScreenModel& screen,
+                               UpdateBuffer& out, std::string_view redraw_prefix);
 
 // The screen lines of a frame: its texts split at their line ends, blank to the right.
 std::array<ScreenLine, frame_line_count> frame_lines(const FrameTexts& texts);

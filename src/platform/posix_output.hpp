@@ -30,7 +30,7 @@ private:
     // each piece (in append mode nothing else tells): from `placed_start_` to `placed_end_`.
     // Unknown where the file cannot say or another writer's bytes came between two pieces.
     bool placed_known_ = true;
-    off_t placed_start_ = -1;             // -1: nothing written yet
+    off_t placed_start_ = -1;  // -1: nothing written yet
     off_t placed_end_ = -1;
     bool file_size_signal_held_ = false;  // SIGXFSZ ignored by us, to be raised after the cut
 };
