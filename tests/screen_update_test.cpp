@@ -587,21 +587,30 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
         update_screen(texts, terminal.rendition(), no_cup, window_80x24, unknown, buffer, home),
         redraw);
 
-    // Too narrow or too low: only what fits, and the screen is not known after it.
-    for (const WindowSize small : {WindowSize{24, 79}, WindowSize{13, 80}}) {
-        FrameBuffer cut{};
-        EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), small, unknown,
-                                buffer, home),
-                  encode_frame(texts, terminal.rendition(), cut, home, small));
-        EXPECT_FALSE(unknown.known);
-    }
-
     // Without an erase a redraw leaves what stood right of the lines: never known.
     Rendition no_erase = terminal.rendition();
     no_erase.erase_line = {};
     ScreenModel model;
     (void)update_screen(texts, no_erase, terminal.motions(), window_80x24, model, buffer, home);
     EXPECT_FALSE(model.known);
+}
+
+TEST(ScreenUpdate, WholeRedrawCutWhereTheWindowIsSmallerThanTheFrame)
+{
+    const MadeUpTerminal terminal({}, Encoding::utf8, false);
+    const SmallFrame frame{{"abc"}};  // the texts point into it
+    const FrameTexts texts = texts_of(frame);
+    UpdateBuffer buffer{};
+    // Too narrow or too low: only what fits, and the screen is not known after it.
+    for (const WindowSize small : {WindowSize{24, 79}, WindowSize{13, 80}}) {
+        ScreenModel model;
+        model.known = true;
+        FrameBuffer cut{};
+        EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), small, model,
+                                buffer, home),
+                  encode_frame(texts, terminal.rendition(), cut, home, small));
+        EXPECT_FALSE(model.known);
+    }
 }
 
 // A frame with the cab windows' full blocks and a slash and a backslash at either end.
