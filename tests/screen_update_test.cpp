@@ -380,6 +380,7 @@ struct PropertyCase {
     Encoding encoding;
     bool shift_out;
     std::size_t columns;
+    std::size_t update_bytes;  // all updates but the first frame's, as planned now
 };
 
 // Frame after frame through more than a pass, the model terminal shows after each update
@@ -416,39 +417,50 @@ void expect_whole_redraw_screens(const PropertyCase& c)
     }
     // The whole redraw writes the ruler's last column; the updates never do.
     EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
-    EXPECT_LT(planned_bytes, whole_bytes / 2);
+    // Pinned: a planner that sends a byte more, or less, on any of these terminals shows here.
+    EXPECT_EQ(planned_bytes, c.update_bytes) << "whole redraws: " << whole_bytes;
 }
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
 {
     const std::array<PropertyCase, 7> cases{{
-        {"xterm-like, UTF-8", {true, true, true, true, true, "\033[1@"}, Encoding::utf8, false, 80},
+        {"xterm-like, UTF-8",
+         {true, true, true, true, true, "\033[1@"},
+         Encoding::utf8,
+         false,
+         80,
+         17868},
         {"xterm-like, glyphs, wider",
          {true, true, true, true, true, "\033[1@"},
          Encoding::terminal_glyphs,
          false,
-         100},
+         100,
+         18512},
         {"tmux-like: shift out, ich1, cuu1 reverse index",
          {true, true, true, true, true, "\033[@", "\033M"},
          Encoding::terminal_glyphs,
          true,
-         80},
+         80,
+         15625},
         {"vt100-like: no insert, no hpa or vpa",
          {false, true, true, true, true, ""},
          Encoding::terminal_glyphs,
          true,
-         80},
-        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81},
+         80,
+         48067},
+        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81, 69328},
         {"cup for the top rows only",
          {false, true, true, true, true, "\033[@", "\033[A", 6},
          Encoding::terminal_glyphs,
          false,
-         80},
+         80,
+         16769},
         {"cup and insert only, wide",
          {false, false, false, false, false, "\033[@"},
          Encoding::utf8,
          false,
-         132},
+         132,
+         28006},
     }};
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
