@@ -9,13 +9,12 @@ namespace locomotive {
 
 namespace {
 
-// What a cell holds after a character was inserted in reverse video: a reverse blank, which no
-// frame shows (its full blocks are written), so the cell is always written again.
-constexpr char unknown_cell = '\0';
-
 // Columns 0 to 78 are written; column 79 and beyond are only ever erased, so that no write
 // reaches the last column of an 80-column terminal, where terminals differ on what follows.
-constexpr std::size_t writable_columns = window_width;
+constexpr std::size_t written_columns = window_width;
+
+// Where a line's update erases nothing.
+constexpr std::size_t no_erase = frame_columns;
 
 constexpr std::size_t impossible = std::numeric_limits<std::size_t>::max();
 
@@ -53,25 +52,18 @@ public:
     void put(std::string_view text, std::size_t times = 1)
     {
         for (; times > 0; --times) {
-            if (out_ != nullptr) {
-                if (size_ + text.size() > out_->size()) {
-                    overflowed_ = true;
-                    return;
-                }
+            if (out_ != nullptr)
                 text.copy(out_->data() + size_, text.size());
-            }
             size_ += text.size();
         }
     }
 
     [[nodiscard]] std::size_t size() const { return size_; }
-    [[nodiscard]] bool overflowed() const { return overflowed_; }
     [[nodiscard]] std::string_view written() const { return {out_->data(), size_}; }
 
 private:
     UpdateBuffer* out_ = nullptr;
     std::size_t size_ = 0;
-    bool overflowed_ = false;
 };
 
 struct Cursor {
@@ -91,9 +83,9 @@ std::size_t cost_of(const MotionPiece& piece)
     return piece.text.size() * piece.times;
 }
 
-// A way from one cell to another: up to three pieces (a row, a carriage return, a column).
+// A way from one cell to another: up to two pieces (a row, a column).
 struct Motion {
-    std::array<MotionPiece, 3> pieces{};
+    std::array<MotionPiece, 2> pieces{};
     std::size_t cost = impossible;
     std::size_t row = 0;  // where it goes
     std::size_t column = 0;
@@ -116,40 +108,31 @@ MotionPiece counted(const std::array<std::string_view, Size>& steps, std::size_t
 struct Planning {
     const Rendition& rendition;
     const CursorMotions& motions;
-    std::size_t columns = 0;
     CellForms forms{};
 };
 
-// The shortest way to column `to` on the cursor's row from column `from`: nothing, or up to
-// two (a carriage return, then steps right).
+// The shortest way to column `to` on the cursor's row from column `from`: nothing, or one
+// piece.
 void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& motions,
                      std::size_t base_cost, const MotionPiece& vertical, Motion& best)
 {
-    const auto consider = [&](MotionPiece first, MotionPiece second) {
-        const std::size_t cost = base_cost + cost_of(first) + cost_of(second);
+    const auto consider = [&](MotionPiece piece) {
+        const std::size_t cost = base_cost + cost_of(piece);
         if (cost < best.cost)
-            best = {{vertical, first, second}, cost};
+            best = {{vertical, piece}, cost};
     };
     if (from == to) {
-        consider({}, {});
+        consider({});
         return;
     }
     if (!motions.column_address[to].empty())
-        consider({motions.column_address[to], 1}, {});
+        consider({motions.column_address[to], 1});
     const MotionPiece step =
         to > from ? counted(motions.right, to - from) : counted(motions.left, from - to);
     if (step.times > 0)
-        consider(step, {});
-    if (!motions.carriage_return.empty()) {
-        const MotionPiece return_piece{motions.carriage_return, 1};
-        if (to == 0) {
-            consider(return_piece, {});
-        } else {
-            const MotionPiece right = counted(motions.right, to);
-            if (right.times > 0)
-                consider(return_piece, right);
-        }
-    }
+        consider(step);
+    if (to == 0 && !motions.carriage_return.empty())
+        consider({motions.carriage_return, 1});
 }
 
 Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
@@ -239,7 +222,7 @@ bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
         return true;
     const Motion motion = best_motion(cursor, row, column, planning.motions);
     std::size_t rewrite_cost = impossible;
-    if (cursor.row == row && cursor.column < column && column <= writable_columns) {
+    if (cursor.row == row && cursor.column < column && column <= written_columns) {
         UpdateWriter counter;
         Cursor rewritten = cursor;
         for (std::size_t at = cursor.column; at < column; ++at)
@@ -260,16 +243,16 @@ bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
 }
 
 // Brings screen row `row` from `shown` to `wanted`: writes the cells that differ before
-// `erase_at`, then, unless that is line_cells, erases from there to the end of the line.
+// `erase_at`, then, unless that is no_erase, erases from there to the end of the line.
 // False where that cannot give `wanted`.
 bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
                       const ScreenLine& wanted, std::size_t erase_at, const Planning& planning,
                       UpdateWriter& out)
 {
-    for (std::size_t column = 0; column < erase_at && column < line_cells; ++column) {
+    for (std::size_t column = 0; column < erase_at && column < frame_columns; ++column) {
         if (shown[column] == wanted[column])
             continue;
-        if (column >= writable_columns)
+        if (column >= written_columns)
             return false;
         const char byte = wanted[column];
         if (!go_to(cursor, row, column, mode_for(byte, cursor.mode, planning), wanted, planning,
@@ -277,7 +260,7 @@ bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
             return false;
         put_cell(cursor, byte, planning, out);
     }
-    if (erase_at >= line_cells)
+    if (erase_at == no_erase)
         return true;
     if (!go_to(cursor, row, erase_at, erase_mode(cursor.mode), wanted, planning, out))
         return false;
@@ -286,26 +269,23 @@ bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
     return true;
 }
 
-// The line as a character inserted at column 0 leaves it: what was there one column further
-// right, a blank at column 0, and the last column's cell gone off the right edge, or on into
-// the columns from 80 on where the terminal is wider.
-ScreenLine shifted_right(const ScreenLine& line, GlyphMode mode, std::size_t columns)
+// The line as a blank inserted at column 0 leaves it: what was there one column further right,
+// and the last column's cell gone off the right edge (or, in a wider window, on into columns
+// that the frames keep blank).
+ScreenLine shifted_right(const ScreenLine& line)
 {
     ScreenLine shifted{};
-    shifted[0] = mode == GlyphMode::reverse ? unknown_cell : ' ';
+    shifted[0] = ' ';
     for (std::size_t column = 1; column < frame_columns; ++column)
         shifted[column] = line[column - 1];
-    const char beyond =
-        line[frame_columns - 1] != ' ' ? line[frame_columns - 1] : line[frame_columns];
-    shifted[frame_columns] = columns > frame_columns ? beyond : ' ';
     return shifted;
 }
 
-// One way of updating a line: with or without a character inserted first, and where the
-// erase goes (line_cells: none).
+// One way of updating a line: with or without a blank inserted first, and where the erase
+// goes.
 struct LineWay {
     bool shift = false;
-    std::size_t erase_at = line_cells;
+    std::size_t erase_at = no_erase;
 };
 
 bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown, const ScreenLine& wanted,
@@ -317,32 +297,26 @@ bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown, const S
     if (motion.cost == impossible)
         return false;
     put_motion(cursor, motion, out);
+    // Inserted, like erased, in the normal attributes: some terminals fill with reverse video.
+    switch_mode(cursor, erase_mode(cursor.mode), planning, out);
     out.put(planning.motions.insert_character);
-    return draw_differences(cursor, row, shifted_right(shown, cursor.mode, planning.columns),
-                            wanted, way.erase_at, planning, out);
+    return draw_differences(cursor, row, shifted_right(shown), wanted, way.erase_at, planning, out);
 }
 
-// Calls `visit` with every column where an erase may pay off, and line_cells for none: where
-// only blanks follow in `wanted` and something after differs from `from`; and right after each
-// cell there that must be written anyway, where the cursor already is.
+// Calls `visit` with no_erase, and with the column from which only blanks follow in `wanted`
+// where something there differs from `from`: the erase that may pay off.
 template <typename Visit>
-void for_each_erase(const ScreenLine& from, const ScreenLine& wanted, std::size_t columns,
-                    Visit visit)
+void for_each_erase(const ScreenLine& from, const ScreenLine& wanted, Visit visit)
 {
-    visit(line_cells);
-    std::size_t blanks_from = line_cells;
+    visit(no_erase);
+    std::size_t blanks_from = frame_columns;
     while (blanks_from > 0 && wanted[blanks_from - 1] == ' ')
         --blanks_from;
     bool differs = false;
-    for (std::size_t column = blanks_from; column < line_cells; ++column)
+    for (std::size_t column = blanks_from; column < frame_columns; ++column)
         differs = differs || from[column] != wanted[column];
-    if (!differs || blanks_from >= columns)
-        return;
-    visit(blanks_from);
-    for (std::size_t column = blanks_from; column < writable_columns; ++column) {
-        if (from[column] != wanted[column] && column + 1 < columns)
-            visit(column + 1);
-    }
+    if (differs)
+        visit(blanks_from);
 }
 
 }  // namespace
@@ -391,8 +365,7 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    const std::size_t columns = window.columns;
-    Planning planning{rendition, motions, columns, {}};
+    Planning planning{rendition, motions, {}};
     for (std::size_t byte = 0; byte < planning.forms.size(); ++byte)
         planning.forms[byte] = cell_form(static_cast<char>(byte), rendition);
 
@@ -415,12 +388,11 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
                 best_way = way;
             }
         };
-        for_each_erase(shown, wanted[row], columns, [&](std::size_t erase_at) {
+        for_each_erase(shown, wanted[row], [&](std::size_t erase_at) {
             consider({false, erase_at});
         });
         if (can_shift) {
-            const ScreenLine shifted = shifted_right(shown, GlyphMode::normal, columns);
-            for_each_erase(shifted, wanted[row], columns, [&](std::size_t erase_at) {
+            for_each_erase(shifted_right(shown), wanted[row], [&](std::size_t erase_at) {
                 consider({true, erase_at});
             });
         }
@@ -429,8 +401,7 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
             return redraw();
     }
     switch_mode(cursor, GlyphMode::normal, planning, writer);
-    if (!go_to(cursor, rest_row, 0, GlyphMode::normal, wanted[0], planning, writer) ||
-        writer.overflowed())
+    if (!go_to(cursor, rest_row, 0, GlyphMode::normal, wanted[0], planning, writer))
         return redraw();
     screen.lines = wanted;
     return writer.written();

@@ -14,9 +14,8 @@ namespace locomotive {
 // After each frame the cursor rests at column 0 of the row under the rail line.
 inline constexpr std::size_t rest_row = frame_line_count;
 
-// A screen line's model holds the frame's columns and one cell more that stands for every
-// column from 80 on, in a wider terminal.
-inline constexpr std::size_t line_cells = frame_columns + 1;
+// The frame's columns; a window's columns from 80 on are kept blank, by the erases.
+inline constexpr std::size_t line_cells = frame_columns;
 
 // The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
 // one. The parameterised ones are given for every value a frame can need.

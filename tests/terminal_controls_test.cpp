@@ -215,7 +215,7 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
     const CursorMotions motions = decide_controls(entry, true).motions;
     EXPECT_TRUE(can_address(motions));
     EXPECT_EQ(motions.cursor_address[4][0], "\033[5;1H");
-    EXPECT_EQ(motions.cursor_address[rest_row][80], "\033[14;81H");
+    EXPECT_EQ(motions.cursor_address[rest_row][79], "\033[14;80H");
     EXPECT_EQ(motions.right[12], "\033[12C");
     EXPECT_EQ(motions.left[1], "\b");
     EXPECT_EQ(motions.up[13], "\033[13A");
