@@ -175,11 +175,6 @@ bool names_utf8(std::string_view codeset_or_locale)
     return is_utf8_codeset(codeset);
 }
 
-bool frame_fits(WindowSize window)
-{
-    return window.columns >= frame_columns && window.rows > frame_line_count;
-}
-
 std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
                               std::string_view prefix, WindowSize window)
 {

@@ -108,15 +108,6 @@ inline constexpr std::size_t frame_buffer_size =
     frame_line_ends * (longest_control + 2) + longest_control + 1;
 using FrameBuffer = std::array<char, frame_buffer_size>;
 
-// A terminal's window, in rows and columns; 0 where nobody knows.
-struct WindowSize {
-    std::size_t rows = 0;
-    std::size_t columns = 0;
-};
-
-// Whether a frame, with the cursor at its rest under the rail line, fits in `window`.
-bool frame_fits(WindowSize window);
-
 // Writes `prefix`, then the frame's texts, each followed by a line end, into `out` in
 // `rendition`; returns the part used. Each run of characters in one glyph mode stands between
 // one switch in and one switch out, which never spans a line end, so every line starts in the

@@ -9,10 +9,6 @@ namespace locomotive {
 
 namespace {
 
-// Columns 0 to 78 are written; column 79 and beyond are only ever erased, so that no write
-// reaches the last column of an 80-column terminal, where terminals differ on what follows.
-constexpr std::size_t written_columns = window_width;
-
 // Where a line's update erases nothing.
 constexpr std::size_t no_erase = frame_columns;
 
@@ -67,7 +63,7 @@ private:
 };
 
 struct Cursor {
-    std::size_t row = rest_row;
+    std::size_t row = cursor_rest_row;
     std::size_t column = 0;
     GlyphMode mode = GlyphMode::normal;
 };
@@ -401,7 +397,7 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
             return redraw();
     }
     switch_mode(cursor, GlyphMode::normal, planning, writer);
-    if (!go_to(cursor, rest_row, 0, GlyphMode::normal, wanted[0], planning, writer))
+    if (!go_to(cursor, cursor_rest_row, 0, GlyphMode::normal, wanted[0], planning, writer))
         return redraw();
     screen.lines = wanted;
     return writer.written();

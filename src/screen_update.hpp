@@ -11,20 +11,14 @@
 
 namespace locomotive {
 
-// After each frame the cursor rests at column 0 of the row under the rail line.
-inline constexpr std::size_t rest_row = frame_line_count;
-
-// The frame's columns; a window's columns from 80 on are kept blank, by the erases.
-inline constexpr std::size_t line_cells = frame_columns;
-
 // The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
 // one. The parameterised ones are given for every value a frame can need.
 struct CursorMotions {
-    using RowTable = std::array<std::string_view, rest_row + 1>;   // rows or counts 0 to 13
-    using ColumnTable = std::array<std::string_view, line_cells>;  // columns or counts 0 to 80
-    std::array<ColumnTable, rest_row + 1> cursor_address;          // cup, [row][column]
-    ColumnTable column_address;                                    // hpa
-    RowTable row_address;                                          // vpa
+    using RowTable = std::array<std::string_view, cursor_rest_row + 1>;  // rows or counts 0 to 13
+    using ColumnTable = std::array<std::string_view, frame_columns>;  // columns or counts 0 to 79
+    std::array<ColumnTable, cursor_rest_row + 1> cursor_address;      // cup, [row][column]
+    ColumnTable column_address;                                       // hpa
+    RowTable row_address;                                             // vpa
     ColumnTable right;  // [n]: n columns right (cuf); [1] the shorter of cuf1 and cuf
     ColumnTable left;   // cub, [1] the shorter of cub1 and cub
     RowTable up;        // cuu, [1] the shorter of cuu1 and cuu
@@ -42,7 +36,7 @@ struct CursorMotions {
 bool can_address(const CursorMotions& motions);
 
 // One screen row as its code page 437 cells.
-using ScreenLine = std::array<char, line_cells>;
+using ScreenLine = std::array<char, frame_columns>;
 
 // The frame lines as the screen shows them after the last frame, where that is known: not
 // before the first frame, nor after someone else wrote on the screen or resized it.

@@ -94,8 +94,8 @@ constexpr std::array<AnsiControl, Size> ansi_counted(char final)
 }
 
 // ESC [ row ; column H, both counted from 1.
-using AnsiRow = std::array<AnsiControl, line_cells>;
-using AnsiRows = std::array<AnsiRow, rest_row + 1>;
+using AnsiRow = std::array<AnsiControl, frame_columns>;
+using AnsiRows = std::array<AnsiRow, cursor_rest_row + 1>;
 constexpr AnsiRows ansi_cursor_table()
 {
     AnsiRows table{};
@@ -116,10 +116,12 @@ constexpr AnsiRows ansi_cursor_table()
 }
 constexpr AnsiRows ansi_cursor_addresses = ansi_cursor_table();
 
-constexpr std::array<AnsiControl, line_cells> ansi_right = ansi_counted<line_cells>('C');
-constexpr std::array<AnsiControl, line_cells> ansi_left = ansi_counted<line_cells>('D');
-constexpr std::array<AnsiControl, rest_row + 1> ansi_up = ansi_counted<rest_row + 1>('A');
-constexpr std::array<AnsiControl, rest_row + 1> ansi_down = ansi_counted<rest_row + 1>('B');
+constexpr std::array<AnsiControl, frame_columns> ansi_right = ansi_counted<frame_columns>('C');
+constexpr std::array<AnsiControl, frame_columns> ansi_left = ansi_counted<frame_columns>('D');
+constexpr std::array<AnsiControl, cursor_rest_row + 1> ansi_up =
+    ansi_counted<cursor_rest_row + 1>('A');
+constexpr std::array<AnsiControl, cursor_rest_row + 1> ansi_down =
+    ansi_counted<cursor_rest_row + 1>('B');
 
 // Every count of a table of counted motions from `from`, which has no entry for 0.
 template <std::size_t Size>
@@ -150,13 +152,13 @@ CursorMotions decide_motions(const TerminalEntry& entry)
 {
     const MotionCapabilities& from = entry.motions;
     CursorMotions motions;
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
+    for (std::size_t row = 0; row <= cursor_rest_row; ++row)
+        for (std::size_t column = 0; column < frame_columns; ++column)
             motions.cursor_address[row][column] =
                 sendable(from.to_cell[row][column], longest_control);
-    for (std::size_t column = 0; column < line_cells; ++column)
+    for (std::size_t column = 0; column < frame_columns; ++column)
         motions.column_address[column] = sendable(from.to_column[column], longest_control);
-    for (std::size_t row = 0; row <= rest_row; ++row)
+    for (std::size_t row = 0; row <= cursor_rest_row; ++row)
         motions.row_address[row] = sendable(from.to_row[row], longest_control);
     decide_counted(from.parm_right, from.right, motions.right);
     decide_counted(from.parm_left, from.left, motions.left);
@@ -190,8 +192,8 @@ TerminalEntry ansi_terminal(int rows)
     entry.hide_cursor.text = "\033[?25l";
     entry.show_cursor.text = "\033[?25h";
     MotionCapabilities& motions = entry.motions;
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
+    for (std::size_t row = 0; row <= cursor_rest_row; ++row)
+        for (std::size_t column = 0; column < frame_columns; ++column)
             motions.to_cell[row][column] = capability_of(ansi_cursor_addresses[row][column]);
     copy_counted(ansi_right, motions.parm_right);
     copy_counted(ansi_left, motions.parm_left);

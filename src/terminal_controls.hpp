@@ -24,22 +24,22 @@ struct Capability {
 enum class TerminalKind { described, unknown, hardcopy };
 
 // The cursor motions of a terminfo entry; the parameterised ones expanded for every value a
-// frame can need: rows 0 to 13, columns 0 to 80, counts 1 to 80 (and to 13 up or down).
+// frame can need: rows 0 to 13, columns 0 to 79, counts 1 to 79 (and to 13 up or down).
 struct MotionCapabilities {
-    std::array<std::array<Capability, line_cells>, rest_row + 1> to_cell;  // cup
-    std::array<Capability, line_cells> to_column;                          // hpa
-    std::array<Capability, rest_row + 1> to_row;                           // vpa
-    std::array<Capability, line_cells> parm_right;                         // cuf
-    std::array<Capability, line_cells> parm_left;                          // cub
-    std::array<Capability, rest_row + 1> parm_up;                          // cuu
-    std::array<Capability, rest_row + 1> parm_down;                        // cud
-    Capability right;                                                      // cuf1
-    Capability left;                                                       // cub1
-    Capability up;                                                         // cuu1
-    Capability down;                                                       // cud1
-    Capability to_line_start;                                              // cr
-    Capability insert_one;                                                 // ich1
-    Capability parm_insert_one;                                            // ich with 1
+    std::array<std::array<Capability, frame_columns>, cursor_rest_row + 1> to_cell;  // cup
+    std::array<Capability, frame_columns> to_column;                                 // hpa
+    std::array<Capability, cursor_rest_row + 1> to_row;                              // vpa
+    std::array<Capability, frame_columns> parm_right;                                // cuf
+    std::array<Capability, frame_columns> parm_left;                                 // cub
+    std::array<Capability, cursor_rest_row + 1> parm_up;                             // cuu
+    std::array<Capability, cursor_rest_row + 1> parm_down;                           // cud
+    Capability right;                                                                // cuf1
+    Capability left;                                                                 // cub1
+    Capability up;                                                                   // cuu1
+    Capability down;                                                                 // cud1
+    Capability to_line_start;                                                        // cr
+    Capability insert_one;                                                           // ich1
+    Capability parm_insert_one;                                                      // ich with 1
 };
 
 // A terminal as its terminfo entry and its driver describe it.

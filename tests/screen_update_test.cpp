@@ -27,7 +27,8 @@ struct Features {
     bool newline_returns = true;
     std::string_view insert;  // ich1 or ich with 1; empty: none
     std::string_view up_one = "\033[A";
-    std::size_t cup_rows = rest_row + 1;  // rows with cup: fewer where room ran out reading it
+    std::size_t cup_rows =
+        cursor_rest_row + 1;  // rows with cup: fewer where room ran out reading it
 };
 
 // A made-up terminal's motions and rendition, and the strings they point into.
@@ -36,21 +37,21 @@ public:
     MadeUpTerminal(const Features& features, Encoding encoding, bool shift_out)
     {
         for (std::size_t row = 0; row < features.cup_rows; ++row)
-            for (std::size_t column = 0; column < line_cells; ++column)
+            for (std::size_t column = 0; column < frame_columns; ++column)
                 motions_.cursor_address[row][column] = keep("\033[" + std::to_string(row + 1) +
                                                             ";" + std::to_string(column + 1) + "H");
         if (features.column_and_row_address) {
-            for (std::size_t column = 0; column < line_cells; ++column)
+            for (std::size_t column = 0; column < frame_columns; ++column)
                 motions_.column_address[column] = keep("\033[" + std::to_string(column + 1) + "G");
-            for (std::size_t row = 0; row <= rest_row; ++row)
+            for (std::size_t row = 0; row <= cursor_rest_row; ++row)
                 motions_.row_address[row] = keep("\033[" + std::to_string(row + 1) + "d");
         }
         if (features.counted_steps) {
-            for (std::size_t count = 1; count < line_cells; ++count) {
+            for (std::size_t count = 1; count < frame_columns; ++count) {
                 motions_.right[count] = keep("\033[" + std::to_string(count) + "C");
                 motions_.left[count] = keep("\033[" + std::to_string(count) + "D");
             }
-            for (std::size_t count = 1; count <= rest_row; ++count) {
+            for (std::size_t count = 1; count <= cursor_rest_row; ++count) {
                 motions_.up[count] = keep("\033[" + std::to_string(count) + "A");
                 motions_.down[count] = keep("\033[" + std::to_string(count) + "B");
             }
@@ -411,7 +412,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
                         std::to_string(screen.cursor().second) +
                         (screen.normal_mode() ? " normal" : " switched"));
         std::vector<std::string> wanted = redrawn(texts, terminal, c.columns);
-        wanted.push_back(std::to_string(rest_row) + ",0 normal");
+        wanted.push_back(std::to_string(cursor_rest_row) + ",0 normal");
         ASSERT_EQ(shown, wanted) << "frame " << frame << ", offset " << offset;
         whole_bytes += encode_frame(texts, terminal.rendition(), whole, home).size();
     }

@@ -215,7 +215,7 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
     const CursorMotions motions = decide_controls(entry, true).motions;
     EXPECT_TRUE(can_address(motions));
     EXPECT_EQ(motions.cursor_address[4][0], "\033[5;1H");
-    EXPECT_EQ(motions.cursor_address[rest_row][79], "\033[14;80H");
+    EXPECT_EQ(motions.cursor_address[cursor_rest_row][79], "\033[14;80H");
     EXPECT_EQ(motions.right[12], "\033[12C");
     EXPECT_EQ(motions.left[1], "\b");
     EXPECT_EQ(motions.up[13], "\033[13A");
@@ -271,8 +271,8 @@ TEST(TerminalControls, MotionsTheShorterOfEachPairAndNoneTooLong)
         SCOPED_TRACE(c.terminal);
         TerminalEntry entry = full_terminal();
         MotionCapabilities& m = entry.motions;
-        for (std::size_t row = 0; row <= rest_row; ++row)
-            for (std::size_t column = 0; column < line_cells; ++column)
+        for (std::size_t row = 0; row <= cursor_rest_row; ++row)
+            for (std::size_t column = 0; column < frame_columns; ++column)
                 m.to_cell[row][column].text =
                     name("cup" + std::to_string(row) + "," + std::to_string(column));
         m.parm_right[1].text = "cuf1";

@@ -53,7 +53,7 @@ public:
         watch_signals(restore_.text());
     }
 
-    void write_frame(const FrameTexts& texts) override
+    void show_frame(const FrameTexts& texts) override
     {
         if (!output_.is_terminal()) {
             frame_ = encode_frame(texts, controls_.rendition, frame_buffer_);
@@ -84,7 +84,7 @@ public:
                                           screen_, frame_buffer_, prefix));
     }
 
-    void clear() override
+    void end_frame() override
     {
         if (!output_.is_terminal()) {
             // The frame and its form feed in one write: a capture holds whole frames.

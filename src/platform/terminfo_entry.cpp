@@ -89,9 +89,9 @@ MotionCapabilities read_motions(TerminfoStrings& strings)
 {
     MotionCapabilities motions;
     // cup last: where room runs out, only some of its many entries are missing.
-    for (std::size_t column = 0; column < line_cells; ++column)
+    for (std::size_t column = 0; column < frame_columns; ++column)
         motions.to_column[column] = expanded("hpa", static_cast<long>(column), 0, strings);
-    for (std::size_t row = 0; row <= rest_row; ++row)
+    for (std::size_t row = 0; row <= cursor_rest_row; ++row)
         motions.to_row[row] = expanded("vpa", static_cast<long>(row), 0, strings);
     expanded_counts("cuf", motions.parm_right, strings);
     expanded_counts("cub", motions.parm_left, strings);
@@ -104,8 +104,8 @@ MotionCapabilities read_motions(TerminfoStrings& strings)
     motions.to_line_start = expanded("cr", strings);
     motions.insert_one = expanded("ich1", strings);
     motions.parm_insert_one = expanded("ich", 1, 0, strings);
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
+    for (std::size_t row = 0; row <= cursor_rest_row; ++row)
+        for (std::size_t column = 0; column < frame_columns; ++column)
             motions.to_cell[row][column] =
                 expanded("cup", static_cast<long>(row), static_cast<long>(column), strings);
     return motions;
