@@ -14,51 +14,23 @@ constexpr std::size_t no_erase = frame_columns;
 
 constexpr std::size_t impossible = std::numeric_limits<std::size_t>::max();
 
-// What a terminal is sent for one code page 437 byte, and in which mode.
-struct CellForm {
-    std::array<char, 3> bytes{};
-    std::uint8_t size = 0;
-    GlyphMode mode = GlyphMode::normal;
-};
-using CellForms = std::array<CellForm, 256>;
-
-CellForm cell_form(char byte, const Rendition& rendition)
-{
-    CellForm form;
-    if (rendition.encoding == Encoding::terminal_glyphs) {
-        const TerminalGlyph shown = shown_terminal_glyph(byte, rendition);
-        form.bytes[0] = shown.byte;
-        form.size = 1;
-        form.mode = shown.mode;
-        return form;
-    }
-    const Utf8Character utf8 = utf8_of(
-        rendition.encoding == Encoding::utf8 ? unicode_of(byte) : static_cast<unsigned char>(byte));
-    form.bytes = utf8.bytes;
-    form.size = static_cast<std::uint8_t>(utf8.size);
-    return form;
-}
-
 // Appends to the frame's buffer, or only counts, for weighing one way against another.
 class UpdateWriter {
 public:
     UpdateWriter() = default;  // counts only
-    explicit UpdateWriter(UpdateBuffer& out) : out_(&out) {}
+    explicit UpdateWriter(FrameBuffer& out) : out_(&out) { out.clear(); }
 
     void put(std::string_view text, std::size_t times = 1)
     {
-        for (; times > 0; --times) {
-            if (out_ != nullptr)
-                text.copy(out_->data() + size_, text.size());
-            size_ += text.size();
-        }
+        if (out_ != nullptr)
+            out_->append(text, times);
+        size_ += text.size() * times;
     }
 
     [[nodiscard]] std::size_t size() const { return size_; }
-    [[nodiscard]] std::string_view written() const { return {out_->data(), size_}; }
 
 private:
-    UpdateBuffer* out_ = nullptr;
+    FrameBuffer* out_ = nullptr;
     std::size_t size_ = 0;
 };
 
@@ -104,7 +76,6 @@ MotionPiece counted(const std::array<std::string_view, Size>& steps, std::size_t
 struct Planning {
     const Rendition& rendition;
     const CursorMotions& motions;
-    CellForms forms{};
 };
 
 // The shortest way to column `to` on the cursor's row from column `from`: nothing, or one
@@ -163,15 +134,14 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
 
 std::size_t switch_cost(GlyphMode from, GlyphMode to, const Rendition& rendition)
 {
-    return from == to ? 0
-                      : switch_out_of(from, rendition).size() + switch_into(to, rendition).size();
+    return from == to ? 0 : rendition.switch_out_of(from).size() + rendition.switch_into(to).size();
 }
 
 // The mode `byte` is written in from `current`: its own, but a blank needs no switch out of
 // the alternate set, which has a blank of its own.
 GlyphMode mode_for(char byte, GlyphMode current, const Planning& planning)
 {
-    const GlyphMode own = planning.forms[static_cast<unsigned char>(byte)].mode;
+    const GlyphMode own = planning.rendition.cells[static_cast<unsigned char>(byte)].mode;
     if (own == GlyphMode::normal && byte == ' ' && current == GlyphMode::alternate)
         return current;
     return own;
@@ -187,16 +157,15 @@ void switch_mode(Cursor& cursor, GlyphMode mode, const Planning& planning, Updat
 {
     if (cursor.mode == mode)
         return;
-    out.put(switch_out_of(cursor.mode, planning.rendition));
-    out.put(switch_into(mode, planning.rendition));
+    out.put(planning.rendition.switch_out_of(cursor.mode));
+    out.put(planning.rendition.switch_into(mode));
     cursor.mode = mode;
 }
 
 void put_cell(Cursor& cursor, char byte, const Planning& planning, UpdateWriter& out)
 {
     switch_mode(cursor, mode_for(byte, cursor.mode, planning), planning, out);
-    const CellForm& form = planning.forms[static_cast<unsigned char>(byte)];
-    out.put({form.bytes.data(), form.size});
+    out.put(planning.rendition.cells[static_cast<unsigned char>(byte)].text());
     ++cursor.column;
 }
 
@@ -322,48 +291,23 @@ bool can_address(const CursorMotions& motions)
     return !motions.cursor_address[0][0].empty();
 }
 
-std::array<ScreenLine, frame_line_count> frame_lines(const FrameTexts& texts)
-{
-    std::array<ScreenLine, frame_line_count> lines{};
-    for (ScreenLine& line : lines)
-        line.fill(' ');
-    std::size_t row = 0;
-    std::size_t column = 0;
-    const auto line_end = [&] {
-        ++row;
-        column = 0;
-    };
-    for (const std::string_view text : texts) {
-        for (const char byte : text) {
-            if (byte == '\n') {
-                line_end();
-            } else if (row < frame_line_count && column < frame_columns) {
-                lines[row][column++] = byte;
-            }
-        }
-        line_end();
-    }
-    return lines;
-}
-
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
-                               UpdateBuffer& out, std::string_view redraw_prefix)
+                               FrameBuffer& out, std::string_view redraw_prefix)
 {
-    const std::array<ScreenLine, frame_line_count> wanted = frame_lines(texts);
+    const FrameLines lines = frame_lines(texts);
+    const std::array<ScreenLine, frame_line_count>& wanted = lines.cells;
     const bool fits = frame_fits(window);
     const auto redraw = [&] {
         screen.lines = wanted;
         // Without an erase the whole frame leaves whatever stood right of its lines.
         screen.known = fits && !rendition.erase_line.empty();
-        return encode_frame(texts, rendition, out, redraw_prefix, window);
+        return encode_frame(lines, rendition, out, redraw_prefix, window);
     };
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    Planning planning{rendition, motions, {}};
-    for (std::size_t byte = 0; byte < planning.forms.size(); ++byte)
-        planning.forms[byte] = cell_form(static_cast<char>(byte), rendition);
+    Planning planning{rendition, motions};
 
     UpdateWriter writer(out);
     Cursor cursor;
@@ -400,7 +344,7 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
     if (!go_to(cursor, cursor_rest_row, 0, GlyphMode::normal, wanted[0], planning, writer))
         return redraw();
     screen.lines = wanted;
-    return writer.written();
+    return out.text();
 }
 
 }  // namespace locomotive

@@ -35,18 +35,12 @@ struct CursorMotions {
 // it finds no way, draws the whole frame.
 bool can_address(const CursorMotions& motions);
 
-// One screen row as its code page 437 cells.
-using ScreenLine = std::array<char, frame_columns>;
-
 // The frame lines as the screen shows them after the last frame, where that is known: not
 // before the first frame, nor after someone else wrote on the screen or resized it.
 struct ScreenModel {
     std::array<ScreenLine, frame_line_count> lines{};
     bool known = false;
 };
-
-// Where a frame's bytes go: a frame however it is drawn fits.
-using UpdateBuffer = FrameBuffer;
 
 // The bytes that bring the screen from `screen` to the frame of `texts`, with the cursor at
 // its rest afterwards, and `screen` updated to match. Where the screen is not known, the
@@ -56,9 +50,6 @@ using UpdateBuffer = FrameBuffer;
 // and erases of fewest bytes that give the same screen.
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
-                               UpdateBuffer& out, std::string_view redraw_prefix);
-
-// The screen lines of a frame: its texts split at their line ends, blank to the right.
-std::array<ScreenLine, frame_line_count> frame_lines(const FrameTexts& texts);
+                               FrameBuffer& out, std::string_view redraw_prefix);
 
 }  // namespace locomotive

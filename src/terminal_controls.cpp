@@ -223,7 +223,7 @@ TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool rever
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
 {
     TerminalControls controls;
-    controls.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::terminal_glyphs;
+    controls.rendition.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::terminal_glyphs);
     // A whole frame sends its line starts itself where the driver does not.
     controls.rendition.line_end = entry.newline_returns ? "\n" : "\r\n";
     if (entry.kind == TerminalKind::hardcopy)
@@ -261,19 +261,9 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
         rendition.enter_reverse = enter_reverse;
         rendition.leave_reverse = leave;
     }
-    rendition.terminal_glyphs = terminal_glyphs(terminal.acsc, alternate, reverse);
+    rendition.cells =
+        cell_forms(Encoding::terminal_glyphs, terminal_glyphs(terminal.acsc, alternate, reverse));
     return controls;
-}
-
-void ControlText::append(std::string_view text)
-{
-    size_ += text.copy(bytes_.data() + size_, bytes_.size() - size_);
-}
-
-void ControlText::append_line_feeds(std::size_t count)
-{
-    for (; count > 0 && size_ < bytes_.size(); --count)
-        bytes_[size_++] = '\n';
 }
 
 ControlText start_text(const TerminalControls& controls)
@@ -289,7 +279,7 @@ ControlText start_text(const TerminalControls& controls)
     // few blank lines more go with them.
     const auto rows = static_cast<std::size_t>(controls.rows);
     text.append(controls.home);
-    text.append_line_feeds(2 * rows - 1);
+    text.append("\n", 2 * rows - 1);
     text.append(top_left);
     return text;
 }

@@ -90,18 +90,6 @@ struct TerminalControls {
 // Hardcopy terminals get no controls at all; unknown ones the ANSI forms.
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8);
 
-// One of the texts below, in room of its own; what does not fit is left out.
-class ControlText {
-public:
-    void append(std::string_view text);
-    void append_line_feeds(std::size_t count);
-    [[nodiscard]] std::string_view text() const { return {bytes_.data(), size_}; }
-
-private:
-    std::array<char, longest_frame_prefix> bytes_{};
-    std::size_t size_ = 0;
-};
-
 // Sent before the first frame: the alternate set readied, the cursor hidden, and what is on the
 // screen scrolled up into the terminal's history (line feeds at the bottom row) rather than
 // erased, then the cursor at the top-left corner where the first frame starts.

@@ -66,7 +66,8 @@ public:
         motions_.newline_returns = features.newline_returns;
         motions_.insert_character = features.insert;
 
-        rendition_.encoding = encoding;
+        utf8_ = encoding == Encoding::utf8;
+        rendition_.cells = cell_forms(encoding);
         rendition_.line_end = features.newline_returns ? "\n" : "\r\n";
         rendition_.erase_line = "\033[K";
         rendition_.erase_below = "\033[J";
@@ -75,7 +76,7 @@ public:
             rendition_.leave_alternate = shift_out ? "\017" : "\033(B";
             rendition_.enter_reverse = "\033[7m";
             rendition_.leave_reverse = shift_out ? "\033[m\017" : "\033(B\033[m";
-            rendition_.terminal_glyphs = terminal_glyphs("qqxxllkkmmjjaa", true, true);
+            rendition_.cells = cell_forms(encoding, terminal_glyphs("qqxxllkkmmjjaa", true, true));
         }
     }
     MadeUpTerminal(const MadeUpTerminal&) = delete;
@@ -86,6 +87,7 @@ public:
 
     [[nodiscard]] const CursorMotions& motions() const { return motions_; }
     [[nodiscard]] const Rendition& rendition() const { return rendition_; }
+    [[nodiscard]] bool utf8() const { return utf8_; }
 
 private:
     std::string_view keep(std::string text)
@@ -97,6 +99,7 @@ private:
     std::deque<std::string> strings_;  // never moves what it holds
     CursorMotions motions_;
     Rendition rendition_;
+    bool utf8_ = false;
 };
 
 // A model of a VT100-family terminal that understands exactly the controls above, with a
@@ -368,8 +371,7 @@ constexpr WindowSize window_80x24{24, 80};
 std::vector<std::string> redrawn(const FrameTexts& texts, const MadeUpTerminal& terminal,
                                  std::size_t columns)
 {
-    ModelTerminal screen(columns, terminal.rendition().encoding == Encoding::utf8, 24,
-                         terminal.motions().newline_returns);
+    ModelTerminal screen(columns, terminal.utf8(), 24, terminal.motions().newline_returns);
     FrameBuffer buffer{};
     screen.feed(encode_frame(texts, terminal.rendition(), buffer, home));
     return screen.rows();
@@ -393,7 +395,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
     ModelTerminal screen(c.columns, c.encoding == Encoding::utf8, 24, c.features.newline_returns);
     ScreenModel model;
     DisplayLines display_lines{};
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
     FrameBuffer whole{};
     std::size_t planned_bytes = 0;
     std::size_t whole_bytes = 0;
@@ -491,7 +493,7 @@ std::string update(const SmallFrame& before, const SmallFrame& after,
 {
     const MadeUpTerminal terminal(features, encoding, false);
     ScreenModel model;
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
     (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), window_80x24,
                         model, buffer, home);
     return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(),
@@ -585,7 +587,7 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     const FrameTexts texts = texts_of(frame);
     FrameBuffer whole{};
     const std::string redraw(encode_frame(texts, terminal.rendition(), whole, home));
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
 
     ScreenModel unknown;
     EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), window_80x24, unknown,
@@ -613,7 +615,7 @@ TEST(ScreenUpdate, WholeRedrawCutWhereTheWindowIsSmallerThanTheFrame)
     const MadeUpTerminal terminal({}, Encoding::utf8, false);
     const SmallFrame frame{{"abc"}};  // the texts point into it
     const FrameTexts texts = texts_of(frame);
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
     // Too narrow or too low: only what fits, and the screen is not known after it.
     for (const WindowSize small : {WindowSize{24, 79}, WindowSize{13, 80}}) {
         ScreenModel model;
@@ -637,7 +639,7 @@ TEST(WholeFrame, InASmallerWindowOnlyWhatFitsWithNothingWrappedOrScrolled)
 {
     // Look-alikes only: one byte a cell, so that a row is cut by its length.
     Rendition ascii;
-    ascii.encoding = Encoding::terminal_glyphs;
+    ascii.cells = cell_forms(Encoding::terminal_glyphs);
     ascii.erase_line = "\033[K";
     ascii.erase_below = "\033[J";
     DisplayLines display_lines{};

@@ -29,6 +29,20 @@ std::string shown(const TerminalGlyphs& glyphs)
     return text;
 }
 
+// The same for the cells of the nine glyphs as a rendition has them.
+std::string shown(const CellForms& cells)
+{
+    std::string text;
+    for (const Glyph& glyph : drawing_glyphs) {
+        const CellForm& cell = cells[glyph.cp437];
+        text += cell.mode == GlyphMode::alternate ? "*"
+                : cell.mode == GlyphMode::reverse ? "~"
+                                                  : "";
+        text += cell.text();
+    }
+    return text;
+}
+
 TEST(TerminalGlyphs, AlternateCharactersComeFromAcscAndTheBlockFromReverseVideo)
 {
     struct Case {
@@ -94,7 +108,7 @@ TerminalEntry full_terminal()
 std::string summary(const TerminalControls& controls)
 {
     const Rendition& r = controls.rendition;
-    std::string text = shown(r.terminal_glyphs);
+    std::string text = shown(r.cells);
     for (const std::string_view part : {r.enter_alternate, r.leave_alternate, r.enter_reverse,
                                         r.leave_reverse, r.erase_line, r.erase_below})
         text += " " + std::string(part);
@@ -190,10 +204,9 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
 TEST(TerminalControls, AUtf8LocaleSwitchesNoGlyphModes)
 {
     const TerminalControls controls = decide_controls(full_terminal(), true);
-    EXPECT_EQ(controls.rendition.encoding, Encoding::utf8);
-    EXPECT_EQ(summary(controls),
-              "-|++++=:#     <el> <ed> | start <civis><home>\n\n\n\n\n<home> | between <home>"
-              " | restore <cnorm><ed>");
+    EXPECT_EQ(summary(controls), "\u2500\u2502\u250C\u2510\u2514\u2518\u2550\u2592\u2588     <el> "
+                                 "<ed> | start <civis><home>\n\n\n\n\n<home> | between <home>"
+                                 " | restore <cnorm><ed>");
 }
 
 TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)

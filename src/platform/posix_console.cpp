@@ -44,7 +44,7 @@ public:
         const bool utf8 = locale_is_utf8();
         if (!output_.is_terminal()) {
             // Into a file or a pipe: the locale's bytes, no escape codes, a form feed per frame.
-            controls_.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::cp437;
+            controls_.rendition.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::cp437);
             return;
         }
         controls_ = decide_controls(read_terminfo_entry(STDOUT_FILENO, terminfo_strings_), utf8);
@@ -56,7 +56,7 @@ public:
     void show_frame(const FrameTexts& texts) override
     {
         if (!output_.is_terminal()) {
-            frame_ = encode_frame(texts, controls_.rendition, frame_buffer_);
+            (void)encode_frame(texts, controls_.rendition, frame_buffer_);
             return;
         }
         // A stop asked for meanwhile takes effect here, between two frames.
@@ -88,8 +88,8 @@ public:
     {
         if (!output_.is_terminal()) {
             // The frame and its form feed in one write: a capture holds whole frames.
-            frame_buffer_[frame_.size()] = '\f';
-            output_.write_whole({frame_buffer_.data(), frame_.size() + 1});
+            frame_buffer_.append('\f');
+            output_.write_whole(frame_buffer_.text());
             return;
         }
         // On a terminal the next frame draws over this one from where the cursor rests, so
@@ -105,7 +105,6 @@ private:
     bool started_ = false;
     WindowSize last_size_;
     ScreenModel screen_;
-    std::string_view frame_;
     FrameBuffer frame_buffer_{};
 };
 
