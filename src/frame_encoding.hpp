@@ -105,6 +105,9 @@ bool names_utf8(std::string_view codeset_or_locale);
 template <typename Char, std::size_t Size>
 class BoundedText {
 public:
+    BoundedText() = default;
+    explicit BoundedText(std::basic_string_view<Char> piece) { append(piece); }
+
     bool append(std::basic_string_view<Char> piece, std::size_t times = 1)
     {
         if (piece.size() * times > Size - size_)
@@ -117,6 +120,8 @@ public:
     void clear() { size_ = 0; }
 
     [[nodiscard]] std::basic_string_view<Char> text() const { return {bytes_.data(), size_}; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
     [[nodiscard]] static constexpr std::size_t room() { return Size; }
 
 private:

@@ -42,7 +42,7 @@ struct Cursor {
 
 // A control string sent `times` times in a row.
 struct MotionPiece {
-    std::string_view text;
+    ControlString text;
     std::size_t times = 0;
 };
 
@@ -59,16 +59,16 @@ struct Motion {
     std::size_t column = 0;
 };
 
-// `count` steps with a table of counted steps: the counted one, or the single step repeated,
-// whichever is shorter; times 0 where neither exists.
-template <std::size_t Size>
-MotionPiece counted(const std::array<std::string_view, Size>& steps, std::size_t count)
+// `count` steps: the motion `by` with the count, or the single step `one` repeated, whichever
+// is shorter; times 0 where neither exists.
+MotionPiece counted(Cap by, const ControlString& one, std::size_t count,
+                    const CursorMotions& motions)
 {
     MotionPiece best;
-    if (count < Size && !steps[count].empty())
-        best = {steps[count], 1};
-    if (!steps[1].empty() && (best.times == 0 || steps[1].size() * count < cost_of(best)))
-        best = {steps[1], count};
+    if (ControlString steps = count == 1 ? one : motions.expand(by, count); !steps.empty())
+        best = {steps, 1};
+    if (!one.empty() && (best.times == 0 || one.size() * count < cost_of(best)))
+        best = {one, count};
     return best;
 }
 
@@ -83,7 +83,7 @@ struct Planning {
 void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& motions,
                      std::size_t base_cost, const MotionPiece& vertical, Motion& best)
 {
-    const auto consider = [&](MotionPiece piece) {
+    const auto consider = [&](const MotionPiece& piece) {
         const std::size_t cost = base_cost + cost_of(piece);
         if (cost < best.cost)
             best = {{vertical, piece}, cost};
@@ -92,10 +92,10 @@ void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& moti
         consider({});
         return;
     }
-    if (!motions.column_address[to].empty())
-        consider({motions.column_address[to], 1});
-    const MotionPiece step =
-        to > from ? counted(motions.right, to - from) : counted(motions.left, from - to);
+    if (ControlString address = motions.expand(Cap::to_column, to); !address.empty())
+        consider({address, 1});
+    const MotionPiece step = to > from ? counted(Cap::right_by, motions.right, to - from, motions)
+                                       : counted(Cap::left_by, motions.left, from - to, motions);
     if (step.times > 0)
         consider(step);
     if (to == 0 && !motions.carriage_return.empty())
@@ -106,25 +106,27 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
                    const CursorMotions& motions)
 {
     Motion best;
-    const std::string_view address = motions.cursor_address[row][column];
-    if (!address.empty())
-        best = {{MotionPiece{address, 1}}, address.size()};
+    if (ControlString address = motions.expand(Cap::to_cell, row, column); !address.empty()) {
+        const std::size_t cost = address.size();
+        best = {{MotionPiece{address, 1}}, cost};
+    }
     if (row == from.row) {
         best_horizontal(from.column, column, motions, 0, {}, best);
         best.row = row;
         best.column = column;
         return best;
     }
-    if (!motions.row_address[row].empty()) {
-        const MotionPiece vertical{motions.row_address[row], 1};
+    if (ControlString address = motions.expand(Cap::to_row, row); !address.empty()) {
+        const MotionPiece vertical{address, 1};
         best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
     }
-    const MotionPiece vertical = row < from.row ? counted(motions.up, from.row - row)
-                                                : counted(motions.down, row - from.row);
+    const MotionPiece vertical = row < from.row
+                                     ? counted(Cap::up_by, motions.up, from.row - row, motions)
+                                     : counted(Cap::down_by, motions.down, row - from.row, motions);
     if (vertical.times > 0)
         best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
     if (row > from.row && motions.newline_returns) {
-        const MotionPiece newlines{"\n", row - from.row};
+        const MotionPiece newlines{ControlString("\n"), row - from.row};
         best_horizontal(0, column, motions, cost_of(newlines), newlines, best);
     }
     best.row = row;
@@ -172,7 +174,7 @@ void put_cell(Cursor& cursor, char byte, const Planning& planning, UpdateWriter&
 void put_motion(Cursor& cursor, const Motion& motion, UpdateWriter& out)
 {
     for (const MotionPiece& piece : motion.pieces)
-        out.put(piece.text, piece.times);
+        out.put(piece.text.text(), piece.times);
     cursor.row = motion.row;
     cursor.column = motion.column;
 }
@@ -264,7 +266,7 @@ bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown, const S
     put_motion(cursor, motion, out);
     // Inserted, like erased, in the normal attributes: some terminals fill with reverse video.
     switch_mode(cursor, erase_mode(cursor.mode), planning, out);
-    out.put(planning.motions.insert_character);
+    out.put(planning.motions.insert_character.text());
     return draw_differences(cursor, row, shifted_right(shown), wanted, way.erase_at, planning, out);
 }
 
@@ -288,7 +290,7 @@ void for_each_erase(const ScreenLine& from, const ScreenLine& wanted, Visit visi
 
 bool can_address(const CursorMotions& motions)
 {
-    return !motions.cursor_address[0][0].empty();
+    return !motions.expand(Cap::to_cell, 0, 0).empty();
 }
 
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,

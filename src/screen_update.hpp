@@ -6,33 +6,38 @@
 #include <cstddef>
 #include <string_view>
 
+#include "capabilities.hpp"
 #include "console.hpp"
 #include "frame_encoding.hpp"
 
 namespace locomotive {
 
 // The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
-// one. The parameterised ones are given for every value a frame can need.
+// one. Those with a parameter are expanded when the planner asks for one.
 struct CursorMotions {
-    using RowTable = std::array<std::string_view, cursor_rest_row + 1>;  // rows or counts 0 to 13
-    using ColumnTable = std::array<std::string_view, frame_columns>;  // columns or counts 0 to 79
-    std::array<ColumnTable, cursor_rest_row + 1> cursor_address;      // cup, [row][column]
-    ColumnTable column_address;                                       // hpa
-    RowTable row_address;                                             // vpa
-    ColumnTable right;  // [n]: n columns right (cuf); [1] the shorter of cuf1 and cuf
-    ColumnTable left;   // cub, [1] the shorter of cub1 and cub
-    RowTable up;        // cuu, [1] the shorter of cuu1 and cuu
-    RowTable down;      // cud, [1] the shorter of cud1 (where it is not a line feed) and cud
-    std::string_view carriage_return;   // cr
-    std::string_view insert_character;  // the shorter of ich1 and ich with 1
+    const ParameterisedCapabilities* parameterised = nullptr;  // none at all where null
+    ControlString right;                                       // the shorter of cuf1 and cuf with 1
+    ControlString left;                                        // the shorter of cub1 and cub with 1
+    ControlString up;                                          // the shorter of cuu1 and cuu with 1
+    ControlString down;  // the shorter of cud1 (where it is not a line feed) and cud with 1
+    ControlString carriage_return;   // cr
+    ControlString insert_character;  // the shorter of ich1 and ich with 1
     // A line feed goes to column 0 of the next row: the terminal driver's ONLCR, which the
     // whole frame relies on too.
     bool newline_returns = false;
+
+    // `capability` with its parameters, or nothing where the terminal has no such motion.
+    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+                                       std::size_t second = 0) const
+    {
+        return parameterised != nullptr ? parameterised->expand(capability, first, second)
+                                        : ControlString{};
+    }
 };
 
-// Whether frames can be drawn by moving the cursor: where the terminal has cup. An entry of the
-// table may still be missing (too long to send); the update then moves otherwise, and where
-// it finds no way, draws the whole frame.
+// Whether frames can be drawn by moving the cursor: where the terminal has cup. A motion may
+// still be missing (cup for some cells too long to send); the update then moves otherwise, and
+// where it finds no way, draws the whole frame.
 bool can_address(const CursorMotions& motions);
 
 // The frame lines as the screen shows them after the last frame, where that is known: not

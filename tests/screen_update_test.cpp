@@ -27,44 +27,31 @@ struct Features {
     bool newline_returns = true;
     std::string_view insert;  // ich1 or ich with 1; empty: none
     std::string_view up_one = "\033[A";
-    std::size_t cup_rows =
-        cursor_rest_row + 1;  // rows with cup: fewer where room ran out reading it
+    std::size_t cup_rows = cursor_rest_row + 1;  // rows with cup: fewer where it is too long
 };
 
-// A made-up terminal's motions and rendition, and the strings they point into.
-class MadeUpTerminal {
+// A made-up terminal's motions, formatted when asked for, and its rendition.
+class MadeUpTerminal final : public ParameterisedCapabilities {
 public:
     MadeUpTerminal(const Features& features, Encoding encoding, bool shift_out)
+        : features_(features)
     {
-        for (std::size_t row = 0; row < features.cup_rows; ++row)
-            for (std::size_t column = 0; column < frame_columns; ++column)
-                motions_.cursor_address[row][column] = keep("\033[" + std::to_string(row + 1) +
-                                                            ";" + std::to_string(column + 1) + "H");
-        if (features.column_and_row_address) {
-            for (std::size_t column = 0; column < frame_columns; ++column)
-                motions_.column_address[column] = keep("\033[" + std::to_string(column + 1) + "G");
-            for (std::size_t row = 0; row <= cursor_rest_row; ++row)
-                motions_.row_address[row] = keep("\033[" + std::to_string(row + 1) + "d");
-        }
-        if (features.counted_steps) {
-            for (std::size_t count = 1; count < frame_columns; ++count) {
-                motions_.right[count] = keep("\033[" + std::to_string(count) + "C");
-                motions_.left[count] = keep("\033[" + std::to_string(count) + "D");
-            }
-            for (std::size_t count = 1; count <= cursor_rest_row; ++count) {
-                motions_.up[count] = keep("\033[" + std::to_string(count) + "A");
-                motions_.down[count] = keep("\033[" + std::to_string(count) + "B");
-            }
-        }
+        motions_.parameterised = this;
         if (features.single_steps) {
-            motions_.right[1] = "\033[C";
-            motions_.left[1] = "\b";
-            motions_.up[1] = features.up_one;
+            motions_.right = ControlString("\033[C");
+            motions_.left = ControlString("\b");
+            motions_.up = ControlString(features.up_one);
+        } else if (features.counted_steps) {
+            motions_.right = ControlString("\033[1C");
+            motions_.left = ControlString("\033[1D");
+            motions_.up = ControlString("\033[1A");
         }
+        if (features.counted_steps)
+            motions_.down = ControlString("\033[1B");
         if (features.carriage_return)
-            motions_.carriage_return = "\r";
+            motions_.carriage_return = ControlString("\r");
         motions_.newline_returns = features.newline_returns;
-        motions_.insert_character = features.insert;
+        motions_.insert_character = ControlString(features.insert);
 
         utf8_ = encoding == Encoding::utf8;
         rendition_.cells = cell_forms(encoding);
@@ -79,24 +66,43 @@ public:
             rendition_.cells = cell_forms(encoding, terminal_glyphs("qqxxllkkmmjjaa", true, true));
         }
     }
-    MadeUpTerminal(const MadeUpTerminal&) = delete;
-    MadeUpTerminal& operator=(const MadeUpTerminal&) = delete;
-    MadeUpTerminal(MadeUpTerminal&&) = delete;
-    MadeUpTerminal& operator=(MadeUpTerminal&&) = delete;
-    ~MadeUpTerminal() = default;
+
+    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+                                       std::size_t second) const override
+    {
+        const auto sequence = [](std::size_t number, std::string_view final) {
+            return ControlString("\033[" + std::to_string(number) + std::string(final));
+        };
+        const bool counted = features_.counted_steps;
+        const bool address = features_.column_and_row_address;
+        switch (capability) {
+        case Cap::to_cell:
+            return first < features_.cup_rows
+                       ? sequence(first + 1, ";" + std::to_string(second + 1) + "H")
+                       : ControlString{};
+        case Cap::to_column:
+            return address ? sequence(first + 1, "G") : ControlString{};
+        case Cap::to_row:
+            return address ? sequence(first + 1, "d") : ControlString{};
+        case Cap::right_by:
+            return counted ? sequence(first, "C") : ControlString{};
+        case Cap::left_by:
+            return counted ? sequence(first, "D") : ControlString{};
+        case Cap::up_by:
+            return counted ? sequence(first, "A") : ControlString{};
+        case Cap::down_by:
+            return counted ? sequence(first, "B") : ControlString{};
+        default:
+            return {};
+        }
+    }
 
     [[nodiscard]] const CursorMotions& motions() const { return motions_; }
     [[nodiscard]] const Rendition& rendition() const { return rendition_; }
     [[nodiscard]] bool utf8() const { return utf8_; }
 
 private:
-    std::string_view keep(std::string text)
-    {
-        strings_.push_back(std::move(text));
-        return strings_.back();
-    }
-
-    std::deque<std::string> strings_;  // never moves what it holds
+    Features features_;
     CursorMotions motions_;
     Rendition rendition_;
     bool utf8_ = false;
@@ -596,7 +602,7 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     EXPECT_TRUE(unknown.known);
 
     CursorMotions no_cup = terminal.motions();
-    no_cup.cursor_address = {};
+    no_cup.parameterised = nullptr;
     EXPECT_FALSE(can_address(no_cup));
     EXPECT_EQ(
         update_screen(texts, terminal.rendition(), no_cup, window_80x24, unknown, buffer, home),

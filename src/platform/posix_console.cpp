@@ -47,7 +47,8 @@ public:
             controls_.rendition.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::cp437);
             return;
         }
-        controls_ = decide_controls(read_terminfo_entry(STDOUT_FILENO, terminfo_strings_), utf8);
+        entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
+        controls_ = decide_controls(entry_, utf8);
         start_ = start_text(controls_);
         restore_ = restore_text(controls_);
         watch_signals(restore_.text());
@@ -98,7 +99,8 @@ public:
 
 private:
     StandardOutput output_;
-    TerminfoStrings terminfo_strings_;
+    TerminfoMotions terminfo_motions_;
+    TerminalEntry entry_;  // what the controls point into
     TerminalControls controls_;
     ControlText start_;
     ControlText restore_;
