@@ -189,8 +189,8 @@ class WhenOutputFillsUp(unittest.TestCase):
 
         def trial(case):
             by_limit = case["filled_by"] == "file size limit"
-            folder = self.scratch if by_limit else self.small_disk(f"disk-{case['another_process']}")
-            path = folder / f"log-{case['another_process']}"
+            name = f"{case['another_process']}"
+            path = (self.scratch if by_limit else self.small_disk(f"disk-{name}")) / f"log-{name}"
             path.write_bytes(user)
             options = {"preexec_fn": limited} if by_limit else {}
             appender = None
@@ -215,10 +215,10 @@ class WhenOutputFillsUp(unittest.TestCase):
             self.assertEqual(data[: len(user)], user, "the user's bytes not all kept")
             at, frames, theirs = len(user), 0, 0
             while at < len(data):
-                if data.startswith(b"another", at) and theirs < len(others):
-                    line_end = others.find(b"\n", theirs) + 1 or len(others)
+                line_end = others.find(b"\n", theirs) + 1 or len(others)
+                if theirs < len(others) and data.startswith(others[theirs:line_end], at):
                     want, theirs = others[theirs:line_end], line_end
-                else:
+                else:  # a frame starts with a line end, the other process's lines with a letter
                     want = expected_frame(offsets(frames + 1)[-1]) + b"\f"
                     frames += 1
                 got = data[at : at + len(want)]

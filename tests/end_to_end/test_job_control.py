@@ -194,7 +194,9 @@ class JobControl(unittest.TestCase):
             with Job(case["term"], case["locale"]) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 time.sleep(case["delay"])
-                sent = storm(job, random.Random(case["storm"])) if case["storm"] is not None else "nothing"
+                sent = "nothing"
+                if case["storm"] is not None:
+                    sent = storm(job, random.Random(case["storm"]))
                 os.write(job.master, b"\x1a")
                 self.assertTrue(job.stopped(), f"not stopped after {sent} and Ctrl+Z: "
                                 + job.describe())

@@ -8,6 +8,7 @@ import fcntl
 import os
 import pty
 import select
+import signal
 import struct
 import termios
 import time
@@ -25,9 +26,9 @@ WAIT = 10.0  # seconds; a deadline for what takes milliseconds, generous for a l
 
 
 def side_by_side(test, cases, trial):
-    """Runs `trial(case)` for every case at once, each in a thread of its own (the frames' pauses
-    are a busy wait, so one run's time is the same whatever the others do); then reports each
-    case's outcome as a subtest of `test`."""
+    """Runs `trial(case)` for every case at once, each in a thread of its own, so that the runs'
+    waits overlap instead of adding up; then reports each case's outcome as a subtest of
+    `test`."""
     with ThreadPoolExecutor(max_workers=len(cases)) as pool:
         futures = [pool.submit(trial, case) for case in cases]
     for case, future in zip(cases, futures):
@@ -112,7 +113,6 @@ class Terminal:
                 os.execve(command[0], command, env)
             finally:
                 os._exit(127)
-        self.term, self.locale = term, locale
         self.screen = (pyte.HistoryScreen(columns, rows, history=history) if history
                        else ShrinkingScreen(columns, rows))
         self.stream = pyte.Stream(self.screen)
@@ -127,7 +127,7 @@ class Terminal:
 
     def __exit__(self, *exc):
         try:
-            os.kill(self.pid, 9)
+            os.kill(self.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
         os.waitpid(self.pid, 0)
@@ -226,9 +226,10 @@ class TerminalSettings(unittest.TestCase):
 
     def test_a_window_smaller_than_a_frame_shows_its_top_left_part_and_nothing_scrolls(self):
         # 60x10: each line cut short of the window's last column and the frame at its height
-        # (its first ten lines), so that nothing wraps or scrolls: the user's 30 lines and command line, which the start
-        # scrolled into a history of 1,024 lines, are all still there a few seconds later, with
-        # nothing of a frame. Back at 80x24 the frame is whole again.
+        # (its first ten lines), so that nothing wraps or scrolls: the user's 30 lines and
+        # command line, which the start scrolled into a history of 1,024 lines, are all still
+        # there a few seconds later, with nothing of a frame. Back at 80x24 the frame is whole
+        # again.
         user = [f"line {n}" for n in range(1, 31)] + ["$ locomotive"]
         cases = [{"locale": locale} for locale in ("C.UTF-8", "C")]
 
