@@ -42,7 +42,7 @@ struct Cursor {
 
 // A control string sent `times` times in a row.
 struct MotionPiece {
-    ControlString text;
+    std::string_view text;
     std::size_t times = 0;
 };
 
@@ -51,92 +51,142 @@ std::size_t cost_of(const MotionPiece& piece)
     return piece.text.size() * piece.times;
 }
 
-// A way from one cell to another: up to two pieces (a row, a column).
+// A way from one cell to another, with the control strings it sends: up to two pieces (a row,
+// a column).
 struct Motion {
-    std::array<MotionPiece, 2> pieces{};
+    std::array<ControlString, 2> texts{};
+    std::array<std::size_t, 2> times{};
     std::size_t cost = impossible;
     std::size_t row = 0;  // where it goes
     std::size_t column = 0;
 };
 
-// `count` steps: the motion `by` with the count, or the single step `one` repeated, whichever
-// is shorter; times 0 where neither exists.
+// `count` steps: the motion `by` with the count, expanded into `room`, or the single step
+// `one` repeated, whichever is shorter; times 0 where neither exists.
 MotionPiece counted(Cap by, const ControlString& one, std::size_t count,
-                    const CursorMotions& motions)
+                    const CursorMotions& motions, ControlString& room)
 {
     MotionPiece best;
-    if (ControlString steps = count == 1 ? one : motions.expand(by, count); !steps.empty())
-        best = {steps, 1};
+    if (count > 1)
+        room = motions.expand(by, count);
+    if (const ControlString& steps = count == 1 ? one : room; !steps.empty())
+        best = {steps.text(), 1};
     if (!one.empty() && (best.times == 0 || one.size() * count < cost_of(best)))
-        best = {one, count};
+        best = {one.text(), count};
     return best;
 }
 
 // What the frame's state needs for planning: fixed for one frame.
 struct Planning {
+    Planning(const Rendition& rendition_of_cells, const CursorMotions& terminal_motions)
+        : rendition(rendition_of_cells), motions(terminal_motions)
+    {
+        for (const GlyphMode mode : {GlyphMode::normal, GlyphMode::alternate, GlyphMode::reverse}) {
+            into[index_of(mode)] = rendition.switch_into(mode);
+            out_of[index_of(mode)] = rendition.switch_out_of(mode);
+        }
+    }
+
     const Rendition& rendition;
     const CursorMotions& motions;
+    // The switches into and out of each glyph mode, by mode: what the planner weighs most.
+    std::array<std::string_view, 3> into{};
+    std::array<std::string_view, 3> out_of{};
+
+    [[nodiscard]] static std::size_t index_of(GlyphMode mode)
+    {
+        return static_cast<std::size_t>(mode);
+    }
+    [[nodiscard]] std::size_t switch_cost(GlyphMode from, GlyphMode to) const
+    {
+        return from == to ? 0 : out_of[index_of(from)].size() + into[index_of(to)].size();
+    }
 };
 
-// The shortest way to column `to` on the cursor's row from column `from`: nothing, or one
-// piece.
-void best_horizontal(std::size_t from, std::size_t to, const CursorMotions& motions,
-                     std::size_t base_cost, const MotionPiece& vertical, Motion& best)
+// The ways along a row from column `from` to `to`: nothing where they are the same; else the
+// column address `address`, steps (expanded into `room`), and a carriage return to column 0,
+// each where the terminal has it.
+struct RowWays {
+    std::array<MotionPiece, 3> ways{};
+    std::size_t count = 0;
+};
+
+RowWays row_ways(std::size_t from, std::size_t to, std::string_view address,
+                 const CursorMotions& motions, ControlString& room)
 {
-    const auto consider = [&](const MotionPiece& piece) {
-        const std::size_t cost = base_cost + cost_of(piece);
-        if (cost < best.cost)
-            best = {{vertical, piece}, cost};
-    };
+    RowWays row;
     if (from == to) {
-        consider({});
-        return;
+        row.ways[row.count++] = {};
+        return row;
     }
-    if (ControlString address = motions.expand(Cap::to_column, to); !address.empty())
-        consider({address, 1});
-    const MotionPiece step = to > from ? counted(Cap::right_by, motions.right, to - from, motions)
-                                       : counted(Cap::left_by, motions.left, from - to, motions);
+    if (!address.empty())
+        row.ways[row.count++] = {address, 1};
+    const MotionPiece step = to > from
+                                 ? counted(Cap::right_by, motions.right, to - from, motions, room)
+                                 : counted(Cap::left_by, motions.left, from - to, motions, room);
     if (step.times > 0)
-        consider(step);
+        row.ways[row.count++] = step;
     if (to == 0 && !motions.carriage_return.empty())
-        consider({motions.carriage_return, 1});
+        row.ways[row.count++] = {motions.carriage_return.text(), 1};
+    return row;
 }
 
+// The shortest so far of the ways weighed: a row's piece, then a column's.
+struct Choice {
+    MotionPiece vertical;
+    MotionPiece along;
+    std::size_t cost = impossible;
+};
+
+// `vertical` then each of `row`'s ways, where that is shorter than `best`.
+void consider(const MotionPiece& vertical, const RowWays& row, Choice& best)
+{
+    for (std::size_t way = 0; way < row.count; ++way) {
+        const std::size_t cost = cost_of(vertical) + cost_of(row.ways[way]);
+        if (cost < best.cost)
+            best = {vertical, row.ways[way], cost};
+    }
+}
+
+// Every control string a motion is weighed with is asked of the terminal once, and only the
+// chosen ones are kept.
 Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
                    const CursorMotions& motions)
 {
-    Motion best;
-    if (ControlString address = motions.expand(Cap::to_cell, row, column); !address.empty()) {
-        const std::size_t cost = address.size();
-        best = {{MotionPiece{address, 1}}, cost};
-    }
+    Choice best;
+    const ControlString cell_address = motions.expand(Cap::to_cell, row, column);
+    if (!cell_address.empty())
+        best = {{cell_address.text(), 1}, {}, cell_address.size()};
+    const ControlString column_address = motions.expand(Cap::to_column, column);
+    ControlString steps_along;
+    const RowWays along =
+        row_ways(from.column, column, column_address.text(), motions, steps_along);
+    ControlString row_address;
+    ControlString steps_across;
+    ControlString steps_from_start;
     if (row == from.row) {
-        best_horizontal(from.column, column, motions, 0, {}, best);
-        best.row = row;
-        best.column = column;
-        return best;
+        consider({}, along, best);
+    } else {
+        row_address = motions.expand(Cap::to_row, row);
+        if (!row_address.empty())
+            consider({row_address.text(), 1}, along, best);
+        const MotionPiece vertical =
+            row < from.row
+                ? counted(Cap::up_by, motions.up, from.row - row, motions, steps_across)
+                : counted(Cap::down_by, motions.down, row - from.row, motions, steps_across);
+        if (vertical.times > 0)
+            consider(vertical, along, best);
+        if (row > from.row && motions.newline_returns)
+            consider({"\n", row - from.row},
+                     row_ways(0, column, column_address.text(), motions, steps_from_start), best);
     }
-    if (ControlString address = motions.expand(Cap::to_row, row); !address.empty()) {
-        const MotionPiece vertical{address, 1};
-        best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
-    }
-    const MotionPiece vertical = row < from.row
-                                     ? counted(Cap::up_by, motions.up, from.row - row, motions)
-                                     : counted(Cap::down_by, motions.down, row - from.row, motions);
-    if (vertical.times > 0)
-        best_horizontal(from.column, column, motions, cost_of(vertical), vertical, best);
-    if (row > from.row && motions.newline_returns) {
-        const MotionPiece newlines{ControlString("\n"), row - from.row};
-        best_horizontal(0, column, motions, cost_of(newlines), newlines, best);
-    }
-    best.row = row;
-    best.column = column;
-    return best;
-}
-
-std::size_t switch_cost(GlyphMode from, GlyphMode to, const Rendition& rendition)
-{
-    return from == to ? 0 : rendition.switch_out_of(from).size() + rendition.switch_into(to).size();
+    Motion motion;
+    motion.texts = {ControlString(best.vertical.text), ControlString(best.along.text)};
+    motion.times = {best.vertical.times, best.along.times};
+    motion.cost = best.cost;
+    motion.row = row;
+    motion.column = column;
+    return motion;
 }
 
 // The mode `byte` is written in from `current`: its own, but a blank needs no switch out of
@@ -159,8 +209,8 @@ void switch_mode(Cursor& cursor, GlyphMode mode, const Planning& planning, Updat
 {
     if (cursor.mode == mode)
         return;
-    out.put(planning.rendition.switch_out_of(cursor.mode));
-    out.put(planning.rendition.switch_into(mode));
+    out.put(planning.out_of[Planning::index_of(cursor.mode)]);
+    out.put(planning.into[Planning::index_of(mode)]);
     cursor.mode = mode;
 }
 
@@ -173,8 +223,8 @@ void put_cell(Cursor& cursor, char byte, const Planning& planning, UpdateWriter&
 
 void put_motion(Cursor& cursor, const Motion& motion, UpdateWriter& out)
 {
-    for (const MotionPiece& piece : motion.pieces)
-        out.put(piece.text.text(), piece.times);
+    for (std::size_t piece = 0; piece < motion.texts.size(); ++piece)
+        out.put(motion.texts[piece].text(), motion.times[piece]);
     cursor.row = motion.row;
     cursor.column = motion.column;
 }
@@ -194,13 +244,13 @@ bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
         Cursor rewritten = cursor;
         for (std::size_t at = cursor.column; at < column; ++at)
             put_cell(rewritten, line[at], planning, counter);
-        rewrite_cost = counter.size() + switch_cost(rewritten.mode, next, planning.rendition);
+        rewrite_cost = counter.size() + planning.switch_cost(rewritten.mode, next);
     }
     if (motion.cost == impossible && rewrite_cost == impossible)
         return false;
     if (rewrite_cost != impossible &&
         (motion.cost == impossible ||
-         rewrite_cost <= motion.cost + switch_cost(cursor.mode, next, planning.rendition))) {
+         rewrite_cost <= motion.cost + planning.switch_cost(cursor.mode, next))) {
         for (std::size_t at = cursor.column; at < column; ++at)
             put_cell(cursor, line[at], planning, out);
         return true;
@@ -309,7 +359,7 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    Planning planning{rendition, motions};
+    const Planning planning(rendition, motions);
 
     UpdateWriter writer(out);
     Cursor cursor;

@@ -42,6 +42,10 @@ ControlString expanded(const char* raw)
     ControlString text;
     if (raw == nullptr)
         return text;
+    // Only padding, $<...>, needs tputs; most motions have none, and are asked for often.
+    const std::string_view raw_text(raw);
+    if (raw_text.find("$<") == std::string_view::npos)
+        return ControlString(raw_text);
     expansion = &text;
     expansion_fits = true;
     (void)tputs(raw, 1, put_expanded_byte);
