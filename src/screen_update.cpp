@@ -63,8 +63,8 @@ struct Motion {
 
 // `count` steps: the motion `by` with the count, expanded into `room`, or the single step
 // `one` repeated, whichever is shorter; times 0 where neither exists.
-MotionPiece counted(Cap by, const ControlString& one, std::size_t count,
-                    const CursorMotions& motions, ControlString& room)
+MotionPiece steps_of(Cap by, const ControlString& one, std::size_t count,
+                     const CursorMotions& motions, ControlString& room)
 {
     MotionPiece best;
     if (count > 1)
@@ -76,9 +76,10 @@ MotionPiece counted(Cap by, const ControlString& one, std::size_t count,
     return best;
 }
 
-// What the frame's state needs for planning: fixed for one frame.
-struct Planning {
-    Planning(const Rendition& rendition_of_cells, const CursorMotions& terminal_motions)
+// The terminal as the planner sees it, fixed for one frame: its rendition, its motions, and
+// the switches of its glyph modes as a table.
+struct Terminal {
+    Terminal(const Rendition& rendition_of_cells, const CursorMotions& terminal_motions)
         : rendition(rendition_of_cells), motions(terminal_motions)
     {
         for (const GlyphMode mode : {GlyphMode::normal, GlyphMode::alternate, GlyphMode::reverse}) {
@@ -122,8 +123,8 @@ RowWays row_ways(std::size_t from, std::size_t to, std::string_view address,
     if (!address.empty())
         row.ways[row.count++] = {address, 1};
     const MotionPiece step = to > from
-                                 ? counted(Cap::right_by, motions.right, to - from, motions, room)
-                                 : counted(Cap::left_by, motions.left, from - to, motions, room);
+                                 ? steps_of(Cap::right_by, motions.right, to - from, motions, room)
+                                 : steps_of(Cap::left_by, motions.left, from - to, motions, room);
     if (step.times > 0)
         row.ways[row.count++] = step;
     if (to == 0 && !motions.carriage_return.empty())
@@ -172,8 +173,8 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
             consider({row_address.text(), 1}, along, best);
         const MotionPiece vertical =
             row < from.row
-                ? counted(Cap::up_by, motions.up, from.row - row, motions, steps_across)
-                : counted(Cap::down_by, motions.down, row - from.row, motions, steps_across);
+                ? steps_of(Cap::up_by, motions.up, from.row - row, motions, steps_across)
+                : steps_of(Cap::down_by, motions.down, row - from.row, motions, steps_across);
         if (vertical.times > 0)
             consider(vertical, along, best);
         if (row > from.row && motions.newline_returns)
@@ -191,9 +192,9 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
 
 // The mode `byte` is written in from `current`: its own, but a blank needs no switch out of
 // the alternate set, which has a blank of its own.
-GlyphMode mode_for(char byte, GlyphMode current, const Planning& planning)
+GlyphMode mode_for(char byte, GlyphMode current, const Terminal& terminal)
 {
-    const GlyphMode own = planning.rendition.cells[static_cast<unsigned char>(byte)].mode;
+    const GlyphMode own = terminal.rendition.cells[static_cast<unsigned char>(byte)].mode;
     if (own == GlyphMode::normal && byte == ' ' && current == GlyphMode::alternate)
         return current;
     return own;
@@ -205,19 +206,19 @@ GlyphMode erase_mode(GlyphMode current)
     return current == GlyphMode::reverse ? GlyphMode::normal : current;
 }
 
-void switch_mode(Cursor& cursor, GlyphMode mode, const Planning& planning, UpdateWriter& out)
+void switch_mode(Cursor& cursor, GlyphMode mode, const Terminal& terminal, UpdateWriter& out)
 {
     if (cursor.mode == mode)
         return;
-    out.put(planning.out_of[Planning::index_of(cursor.mode)]);
-    out.put(planning.into[Planning::index_of(mode)]);
+    out.put(terminal.out_of[Terminal::index_of(cursor.mode)]);
+    out.put(terminal.into[Terminal::index_of(mode)]);
     cursor.mode = mode;
 }
 
-void put_cell(Cursor& cursor, char byte, const Planning& planning, UpdateWriter& out)
+void put_cell(Cursor& cursor, char byte, const Terminal& terminal, UpdateWriter& out)
 {
-    switch_mode(cursor, mode_for(byte, cursor.mode, planning), planning, out);
-    out.put(planning.rendition.cells[static_cast<unsigned char>(byte)].text());
+    switch_mode(cursor, mode_for(byte, cursor.mode, terminal), terminal, out);
+    out.put(terminal.rendition.cells[static_cast<unsigned char>(byte)].text());
     ++cursor.column;
 }
 
@@ -233,26 +234,26 @@ void put_motion(Cursor& cursor, const Motion& motion, UpdateWriter& out)
 // writing again the unchanged cells of `line` on the way where that is shorter. False where
 // the terminal has no way there.
 bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
-           const ScreenLine& line, const Planning& planning, UpdateWriter& out)
+           const ScreenLine& line, const Terminal& terminal, UpdateWriter& out)
 {
     if (cursor.row == row && cursor.column == column)
         return true;
-    const Motion motion = best_motion(cursor, row, column, planning.motions);
+    const Motion motion = best_motion(cursor, row, column, terminal.motions);
     std::size_t rewrite_cost = impossible;
     if (cursor.row == row && cursor.column < column && column <= written_columns) {
         UpdateWriter counter;
         Cursor rewritten = cursor;
         for (std::size_t at = cursor.column; at < column; ++at)
-            put_cell(rewritten, line[at], planning, counter);
-        rewrite_cost = counter.size() + planning.switch_cost(rewritten.mode, next);
+            put_cell(rewritten, line[at], terminal, counter);
+        rewrite_cost = counter.size() + terminal.switch_cost(rewritten.mode, next);
     }
     if (motion.cost == impossible && rewrite_cost == impossible)
         return false;
     if (rewrite_cost != impossible &&
         (motion.cost == impossible ||
-         rewrite_cost <= motion.cost + planning.switch_cost(cursor.mode, next))) {
+         rewrite_cost <= motion.cost + terminal.switch_cost(cursor.mode, next))) {
         for (std::size_t at = cursor.column; at < column; ++at)
-            put_cell(cursor, line[at], planning, out);
+            put_cell(cursor, line[at], terminal, out);
         return true;
     }
     put_motion(cursor, motion, out);
@@ -263,7 +264,7 @@ bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
 // `erase_at`, then, unless that is no_erase, erases from there to the end of the line.
 // False where that cannot give `wanted`.
 bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
-                      const ScreenLine& wanted, std::size_t erase_at, const Planning& planning,
+                      const ScreenLine& wanted, std::size_t erase_at, const Terminal& terminal,
                       UpdateWriter& out)
 {
     for (std::size_t column = 0; column < erase_at && column < frame_columns; ++column) {
@@ -272,17 +273,17 @@ bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
         if (column >= written_columns)
             return false;
         const char byte = wanted[column];
-        if (!go_to(cursor, row, column, mode_for(byte, cursor.mode, planning), wanted, planning,
+        if (!go_to(cursor, row, column, mode_for(byte, cursor.mode, terminal), wanted, terminal,
                    out))
             return false;
-        put_cell(cursor, byte, planning, out);
+        put_cell(cursor, byte, terminal, out);
     }
     if (erase_at == no_erase)
         return true;
-    if (!go_to(cursor, row, erase_at, erase_mode(cursor.mode), wanted, planning, out))
+    if (!go_to(cursor, row, erase_at, erase_mode(cursor.mode), wanted, terminal, out))
         return false;
-    switch_mode(cursor, erase_mode(cursor.mode), planning, out);
-    out.put(planning.rendition.erase_line);
+    switch_mode(cursor, erase_mode(cursor.mode), terminal, out);
+    out.put(terminal.rendition.erase_line);
     return true;
 }
 
@@ -300,24 +301,24 @@ ScreenLine shifted_right(const ScreenLine& line)
 
 // One way of updating a line: with or without a blank inserted first, and where the erase
 // goes.
-struct LineWay {
+struct LineUpdate {
     bool shift = false;
     std::size_t erase_at = no_erase;
 };
 
 bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown, const ScreenLine& wanted,
-               LineWay way, const Planning& planning, UpdateWriter& out)
+               LineUpdate way, const Terminal& terminal, UpdateWriter& out)
 {
     if (!way.shift)
-        return draw_differences(cursor, row, shown, wanted, way.erase_at, planning, out);
-    const Motion motion = best_motion(cursor, row, 0, planning.motions);
+        return draw_differences(cursor, row, shown, wanted, way.erase_at, terminal, out);
+    const Motion motion = best_motion(cursor, row, 0, terminal.motions);
     if (motion.cost == impossible)
         return false;
     put_motion(cursor, motion, out);
     // Inserted, like erased, in the normal attributes: some terminals fill with reverse video.
-    switch_mode(cursor, erase_mode(cursor.mode), planning, out);
-    out.put(planning.motions.insert_character.text());
-    return draw_differences(cursor, row, shifted_right(shown), wanted, way.erase_at, planning, out);
+    switch_mode(cursor, erase_mode(cursor.mode), terminal, out);
+    out.put(terminal.motions.insert_character.text());
+    return draw_differences(cursor, row, shifted_right(shown), wanted, way.erase_at, terminal, out);
 }
 
 // Calls `visit` with no_erase, and with the column from which only blanks follow in `wanted`
@@ -359,7 +360,7 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    const Planning planning(rendition, motions);
+    const Terminal terminal(rendition, motions);
 
     UpdateWriter writer(out);
     Cursor cursor;
@@ -369,12 +370,12 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
         if (shown == wanted[row])
             continue;
         // Every way weighed by its bytes from where the cursor is; the shortest is sent.
-        LineWay best_way;
+        LineUpdate best_way;
         std::size_t best_cost = impossible;
-        const auto consider = [&](LineWay way) {
+        const auto consider = [&](LineUpdate way) {
             UpdateWriter counter;
             Cursor trial = cursor;
-            if (draw_line(trial, row, shown, wanted[row], way, planning, counter) &&
+            if (draw_line(trial, row, shown, wanted[row], way, terminal, counter) &&
                 counter.size() < best_cost) {
                 best_cost = counter.size();
                 best_way = way;
@@ -389,11 +390,11 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
             });
         }
         if (best_cost == impossible ||
-            !draw_line(cursor, row, shown, wanted[row], best_way, planning, writer))
+            !draw_line(cursor, row, shown, wanted[row], best_way, terminal, writer))
             return redraw();
     }
-    switch_mode(cursor, GlyphMode::normal, planning, writer);
-    if (!go_to(cursor, cursor_rest_row, 0, GlyphMode::normal, wanted[0], planning, writer))
+    switch_mode(cursor, GlyphMode::normal, terminal, writer);
+    if (!go_to(cursor, cursor_rest_row, 0, GlyphMode::normal, wanted[0], terminal, writer))
         return redraw();
     screen.lines = wanted;
     return out.text();

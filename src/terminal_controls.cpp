@@ -187,7 +187,7 @@ ControlText start_text(const TerminalControls& controls)
     ControlText text;
     text.append(controls.enable_alternate);
     text.append(controls.hide_cursor);
-    const std::string_view top_left = between_frames(controls);
+    const std::string_view top_left = to_frame_start(controls);
     if (top_left.empty())  // frames follow one another: nothing to scroll away
         return text;
     // From the top row, rows - 1 line feeds reach the bottom one and rows more scroll every
@@ -200,7 +200,7 @@ ControlText start_text(const TerminalControls& controls)
     return text;
 }
 
-std::string_view between_frames(const TerminalControls& controls)
+std::string_view to_frame_start(const TerminalControls& controls)
 {
     return controls.home.empty() ? controls.erase_screen : controls.home;
 }

@@ -69,8 +69,9 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8);
 // erased, then the cursor at the top-left corner where the first frame starts.
 ControlText start_text(const TerminalControls& controls);
 
-// Sent before a whole frame but the first: back to the top-left corner where it starts.
-std::string_view between_frames(const TerminalControls& controls);
+// Sent before a whole frame but the first: back to the top-left corner where it starts (home,
+// or clear where there is no home); nothing where frames simply follow one another.
+std::string_view to_frame_start(const TerminalControls& controls);
 
 // Sent by an interrupt or stop that may come in the middle of a frame: the normal character
 // set and attributes, the cursor shown, and nothing of the frame left from the cursor down,

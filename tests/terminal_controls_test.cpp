@@ -132,7 +132,7 @@ Summary summary(const TerminalControls& controls)
         {"el", std::string(r.erase_line)},
         {"ed", std::string(r.erase_below)},
         {"start", std::string(start_text(controls).text())},
-        {"between", std::string(between_frames(controls))},
+        {"between", std::string(to_frame_start(controls))},
         {"restore", std::string(restore_text(controls).text())},
     };
 }

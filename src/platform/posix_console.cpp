@@ -73,7 +73,7 @@ public:
         // A whole frame comes after the start, which scrolls what is on the screen into the
         // history: before the first frame, and after a stop, so that what the shell wrote
         // meanwhile is kept too. After a resize only the way back to the top-left corner.
-        const std::string_view top_left = between_frames(controls_);
+        const std::string_view top_left = to_frame_start(controls_);
         const std::string_view prefix = started_ && !continued ? top_left : start_.text();
         started_ = true;
         // Where frames follow one another rather than start at the top-left corner, they are
