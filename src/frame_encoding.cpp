@@ -50,19 +50,15 @@ bool is_utf8_codeset(std::string_view codeset)
 
 CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs)
 {
-    CellForms forms{};
+    CellForms forms = cp437_cells();
     for (std::size_t value = 0; value < forms.size(); ++value) {
-        const auto byte = static_cast<char>(value);
-        CellForm& form = forms[value];
         const int glyph = glyph_indexes[value];
         if (encoding == Encoding::utf8) {
-            const Utf8Character utf8 = utf8_of(unicode_of(byte));
-            form = {utf8.bytes, utf8.size, GlyphMode::normal};
+            const Utf8Character utf8 = utf8_of(unicode_of(static_cast<char>(value)));
+            forms[value] = {utf8.bytes, utf8.size, GlyphMode::normal};
         } else if (encoding == Encoding::terminal_glyphs && glyph >= 0) {
             const TerminalGlyph& shown = glyphs[static_cast<std::size_t>(glyph)];
-            form = {{shown.byte}, 1, shown.mode};
-        } else {
-            form = {{byte}, 1, GlyphMode::normal};
+            forms[value] = {{shown.byte}, 1, shown.mode};
         }
     }
     return forms;
@@ -138,13 +134,13 @@ std::string_view encode_frame(const FrameLines& lines, const Rendition& renditio
             const CellForm& cell =
                 rendition.cells[static_cast<unsigned char>(lines.cells[row][column])];
             if (cell.mode != mode) {
-                out.append(rendition.switch_out_of(mode));
-                out.append(rendition.switch_into(cell.mode));
+                out.append(switch_out_of(mode, rendition));
+                out.append(switch_into(cell.mode, rendition));
                 mode = cell.mode;
             }
-            out.append(cell.text());
+            out.append(text_of(cell));
         }
-        out.append(rendition.switch_out_of(mode));
+        out.append(switch_out_of(mode, rendition));
         out.append(rendition.erase_line);
         if (row == last_row)
             return out.text();

@@ -47,10 +47,23 @@ struct CellForm {
     std::array<char, 3> bytes{};
     std::size_t size = 0;
     GlyphMode mode = GlyphMode::normal;
-
-    [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
 };
+
+constexpr std::string_view text_of(const CellForm& form)
+{
+    return {form.bytes.data(), form.size};
+}
 using CellForms = std::array<CellForm, 256>;
+
+// Every byte value as itself, as a file or a pipe gets it in code page 437; made while
+// compiling.
+constexpr CellForms cp437_cells()
+{
+    CellForms forms{};
+    for (std::size_t value = 0; value < forms.size(); ++value)
+        forms[value] = {{static_cast<char>(value)}, 1, GlyphMode::normal};
+    return forms;
+}
 
 // The form of every byte value in `encoding`: as itself in code page 437, as the Unicode
 // character of its glyph in UTF-8; in a terminal's glyphs an ASCII byte as itself and a drawing
@@ -62,7 +75,7 @@ CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs = lookalike
 // ready to send (padding carried out) and may be empty; a cell is in a glyph mode other than
 // the normal one only where both its switches are there.
 struct Rendition {
-    CellForms cells = cell_forms(Encoding::cp437);
+    CellForms cells = cp437_cells();
     std::string_view enter_alternate;  // smacs
     std::string_view leave_alternate;  // rmacs
     std::string_view enter_reverse;    // rev
@@ -70,21 +83,21 @@ struct Rendition {
     std::string_view erase_line;       // sent before every line end
     std::string_view erase_below;      // sent after the frame's last line end
     std::string_view line_end = "\n";  // CR LF where the terminal driver adds no CR itself
-
-    // The switch into `mode`, and out of it; nothing for the normal mode.
-    [[nodiscard]] std::string_view switch_into(GlyphMode mode) const
-    {
-        return mode == GlyphMode::alternate ? enter_alternate
-               : mode == GlyphMode::reverse ? enter_reverse
-                                            : std::string_view{};
-    }
-    [[nodiscard]] std::string_view switch_out_of(GlyphMode mode) const
-    {
-        return mode == GlyphMode::alternate ? leave_alternate
-               : mode == GlyphMode::reverse ? leave_reverse
-                                            : std::string_view{};
-    }
 };
+
+// The switch into `mode`, and out of it; nothing for the normal mode.
+constexpr std::string_view switch_into(GlyphMode mode, const Rendition& rendition)
+{
+    return mode == GlyphMode::alternate ? rendition.enter_alternate
+           : mode == GlyphMode::reverse ? rendition.enter_reverse
+                                        : std::string_view{};
+}
+constexpr std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition)
+{
+    return mode == GlyphMode::alternate ? rendition.leave_alternate
+           : mode == GlyphMode::reverse ? rendition.leave_reverse
+                                        : std::string_view{};
+}
 
 // The Unicode character of a code page 437 byte of the frame's texts.
 char32_t unicode_of(char byte);

@@ -68,7 +68,7 @@ MotionPiece steps_of(Cap by, const ControlString& one, std::size_t count,
 {
     MotionPiece best;
     if (count > 1)
-        room = motions.expand(by, count);
+        room = expand(motions, by, count);
     if (const ControlString& steps = count == 1 ? one : room; !steps.empty())
         best = {steps.text(), 1};
     if (!one.empty() && (best.times == 0 || one.size() * count < cost_of(best)))
@@ -79,30 +79,34 @@ MotionPiece steps_of(Cap by, const ControlString& one, std::size_t count,
 // The terminal as the planner sees it, fixed for one frame: its rendition, its motions, and
 // the switches of its glyph modes as a table.
 struct Terminal {
-    Terminal(const Rendition& rendition_of_cells, const CursorMotions& terminal_motions)
-        : rendition(rendition_of_cells), motions(terminal_motions)
-    {
-        for (const GlyphMode mode : {GlyphMode::normal, GlyphMode::alternate, GlyphMode::reverse}) {
-            into[index_of(mode)] = rendition.switch_into(mode);
-            out_of[index_of(mode)] = rendition.switch_out_of(mode);
-        }
-    }
-
     const Rendition& rendition;
     const CursorMotions& motions;
     // The switches into and out of each glyph mode, by mode: what the planner weighs most.
     std::array<std::string_view, 3> into{};
     std::array<std::string_view, 3> out_of{};
-
-    [[nodiscard]] static std::size_t index_of(GlyphMode mode)
-    {
-        return static_cast<std::size_t>(mode);
-    }
-    [[nodiscard]] std::size_t switch_cost(GlyphMode from, GlyphMode to) const
-    {
-        return from == to ? 0 : out_of[index_of(from)].size() + into[index_of(to)].size();
-    }
 };
+
+std::size_t mode_index(GlyphMode mode)
+{
+    return static_cast<std::size_t>(mode);
+}
+
+Terminal terminal_of(const Rendition& rendition, const CursorMotions& motions)
+{
+    Terminal terminal{rendition, motions};
+    for (const GlyphMode mode : {GlyphMode::normal, GlyphMode::alternate, GlyphMode::reverse}) {
+        terminal.into[mode_index(mode)] = switch_into(mode, rendition);
+        terminal.out_of[mode_index(mode)] = switch_out_of(mode, rendition);
+    }
+    return terminal;
+}
+
+std::size_t switch_cost(const Terminal& terminal, GlyphMode from, GlyphMode to)
+{
+    return from == to
+               ? 0
+               : terminal.out_of[mode_index(from)].size() + terminal.into[mode_index(to)].size();
+}
 
 // The ways along a row from column `from` to `to`: nothing where they are the same; else the
 // column address `address`, steps (expanded into `room`), and a carriage return to column 0,
@@ -155,10 +159,10 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
                    const CursorMotions& motions)
 {
     Choice best;
-    const ControlString cell_address = motions.expand(Cap::to_cell, row, column);
+    const ControlString cell_address = expand(motions, Cap::to_cell, row, column);
     if (!cell_address.empty())
         best = {{cell_address.text(), 1}, {}, cell_address.size()};
-    const ControlString column_address = motions.expand(Cap::to_column, column);
+    const ControlString column_address = expand(motions, Cap::to_column, column);
     ControlString steps_along;
     const RowWays along =
         row_ways(from.column, column, column_address.text(), motions, steps_along);
@@ -168,7 +172,7 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
     if (row == from.row) {
         consider({}, along, best);
     } else {
-        row_address = motions.expand(Cap::to_row, row);
+        row_address = expand(motions, Cap::to_row, row);
         if (!row_address.empty())
             consider({row_address.text(), 1}, along, best);
         const MotionPiece vertical =
@@ -210,15 +214,15 @@ void switch_mode(Cursor& cursor, GlyphMode mode, const Terminal& terminal, Updat
 {
     if (cursor.mode == mode)
         return;
-    out.put(terminal.out_of[Terminal::index_of(cursor.mode)]);
-    out.put(terminal.into[Terminal::index_of(mode)]);
+    out.put(terminal.out_of[mode_index(cursor.mode)]);
+    out.put(terminal.into[mode_index(mode)]);
     cursor.mode = mode;
 }
 
 void put_cell(Cursor& cursor, char byte, const Terminal& terminal, UpdateWriter& out)
 {
     switch_mode(cursor, mode_for(byte, cursor.mode, terminal), terminal, out);
-    out.put(terminal.rendition.cells[static_cast<unsigned char>(byte)].text());
+    out.put(text_of(terminal.rendition.cells[static_cast<unsigned char>(byte)]));
     ++cursor.column;
 }
 
@@ -245,13 +249,13 @@ bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
         Cursor rewritten = cursor;
         for (std::size_t at = cursor.column; at < column; ++at)
             put_cell(rewritten, line[at], terminal, counter);
-        rewrite_cost = counter.size() + terminal.switch_cost(rewritten.mode, next);
+        rewrite_cost = counter.size() + switch_cost(terminal, rewritten.mode, next);
     }
     if (motion.cost == impossible && rewrite_cost == impossible)
         return false;
     if (rewrite_cost != impossible &&
         (motion.cost == impossible ||
-         rewrite_cost <= motion.cost + terminal.switch_cost(cursor.mode, next))) {
+         rewrite_cost <= motion.cost + switch_cost(terminal, cursor.mode, next))) {
         for (std::size_t at = cursor.column; at < column; ++at)
             put_cell(cursor, line[at], terminal, out);
         return true;
@@ -341,7 +345,7 @@ void for_each_erase(const ScreenLine& from, const ScreenLine& wanted, Visit visi
 
 bool can_address(const CursorMotions& motions)
 {
-    return !motions.expand(Cap::to_cell, 0, 0).empty();
+    return !expand(motions, Cap::to_cell, 0, 0).empty();
 }
 
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
@@ -360,7 +364,7 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    const Terminal terminal(rendition, motions);
+    const Terminal terminal = terminal_of(rendition, motions);
 
     UpdateWriter writer(out);
     Cursor cursor;

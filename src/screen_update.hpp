@@ -25,15 +25,16 @@ struct CursorMotions {
     // A line feed goes to column 0 of the next row: the terminal driver's ONLCR, which the
     // whole frame relies on too.
     bool newline_returns = false;
-
-    // `capability` with its parameters, or nothing where the terminal has no such motion.
-    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
-                                       std::size_t second = 0) const
-    {
-        return parameterised != nullptr ? parameterised->expand(capability, first, second)
-                                        : ControlString{};
-    }
 };
+
+// The motion `capability` with its parameters, or nothing where the terminal has no such motion.
+inline ControlString expand(const CursorMotions& motions, Cap capability, std::size_t first,
+                            std::size_t second = 0)
+{
+    return motions.parameterised != nullptr
+               ? motions.parameterised->expand(capability, first, second)
+               : ControlString{};
+}
 
 // Whether frames can be drawn by moving the cursor: where the terminal has cup. A motion may
 // still be missing (cup for some cells too long to send); the update then moves otherwise, and

@@ -39,10 +39,11 @@ char alternate_byte(std::string_view acsc, char letter)
 // The shortest way out of reverse video: sgr0, or rmso where standout is reverse video.
 std::string_view leave_reverse(const TerminalEntry& entry, std::string_view enter_reverse)
 {
-    const std::string_view all_off = usable_switch(entry[Cap::leave_attributes]);
-    const std::string_view standout_off = usable_switch(entry[Cap::leave_standout]);
+    const std::string_view all_off = usable_switch(capability(entry, Cap::leave_attributes));
+    const std::string_view standout_off = usable_switch(capability(entry, Cap::leave_standout));
     const bool standout_is_reverse =
-        !enter_reverse.empty() && usable_switch(entry[Cap::enter_standout]) == enter_reverse;
+        !enter_reverse.empty() &&
+        usable_switch(capability(entry, Cap::enter_standout)) == enter_reverse;
     if (standout_is_reverse && !standout_off.empty() &&
         (all_off.empty() || standout_off.size() < all_off.size()))
         return standout_off;
@@ -97,16 +98,17 @@ CursorMotions decide_motions(const TerminalEntry& entry)
 {
     CursorMotions motions;
     motions.parameterised = entry.parameterised;
-    motions.right = shorter(entry[Cap::right], motions.expand(Cap::right_by, 1));
-    motions.left = shorter(entry[Cap::left], motions.expand(Cap::left_by, 1));
-    motions.up = shorter(entry[Cap::up], motions.expand(Cap::up_by, 1));
+    motions.right = shorter(capability(entry, Cap::right), expand(motions, Cap::right_by, 1));
+    motions.left = shorter(capability(entry, Cap::left), expand(motions, Cap::left_by, 1));
+    motions.up = shorter(capability(entry, Cap::up), expand(motions, Cap::up_by, 1));
     // A line feed goes to column 0 as well where the driver adds a carriage return: that is a
     // motion of its own, not one row down.
-    const bool down_returns = entry.newline_returns && entry[Cap::down].text() == "\n";
-    motions.down =
-        shorter(down_returns ? ControlString{} : entry[Cap::down], motions.expand(Cap::down_by, 1));
-    motions.carriage_return = entry[Cap::carriage_return];
-    motions.insert_character = shorter(entry[Cap::insert_one], motions.expand(Cap::insert_by, 1));
+    const bool down_returns = entry.newline_returns && capability(entry, Cap::down).text() == "\n";
+    motions.down = shorter(down_returns ? ControlString{} : capability(entry, Cap::down),
+                           expand(motions, Cap::down_by, 1));
+    motions.carriage_return = capability(entry, Cap::carriage_return);
+    motions.insert_character =
+        shorter(capability(entry, Cap::insert_one), expand(motions, Cap::insert_by, 1));
     motions.newline_returns = entry.newline_returns;
     return motions;
 }
@@ -117,8 +119,8 @@ TerminalEntry ansi_terminal(int rows)
 {
     TerminalEntry entry;
     entry.rows = rows;
-    for (std::size_t capability = 0; capability < plain_capability_count; ++capability)
-        entry.strings[capability] = ControlString(capability_names[capability].ansi);
+    for (std::size_t at = 0; at < plain_capability_count; ++at)
+        entry.strings[at] = ControlString(capability_names[at].ansi);
     entry.parameterised = &ansi_motions;
     return entry;
 }
@@ -151,26 +153,26 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
         controls.rows = std::min(entry.rows, most_rows_scrolled);
 
     Rendition& rendition = controls.rendition;
-    rendition.erase_line = entry[Cap::erase_line].text();
-    rendition.erase_below = entry[Cap::erase_below].text();
-    controls.home = entry[Cap::home].text();
-    controls.erase_screen = entry[Cap::erase_screen].text();
-    controls.show_cursor = entry[Cap::show_cursor].text();
+    rendition.erase_line = capability(entry, Cap::erase_line).text();
+    rendition.erase_below = capability(entry, Cap::erase_below).text();
+    controls.home = capability(entry, Cap::home).text();
+    controls.erase_screen = capability(entry, Cap::erase_screen).text();
+    controls.show_cursor = capability(entry, Cap::show_cursor).text();
     if (!controls.show_cursor.empty())
-        controls.hide_cursor = entry[Cap::hide_cursor].text();
+        controls.hide_cursor = capability(entry, Cap::hide_cursor).text();
     controls.motions = decide_motions(entry);
     if (utf8)
         return controls;
 
-    const std::string_view enter_alternate = usable_switch(entry[Cap::enter_alternate]);
-    const std::string_view leave_alternate = usable_switch(entry[Cap::leave_alternate]);
+    const std::string_view enter_alternate = usable_switch(capability(entry, Cap::enter_alternate));
+    const std::string_view leave_alternate = usable_switch(capability(entry, Cap::leave_alternate));
     const bool alternate = !enter_alternate.empty() && !leave_alternate.empty();
     if (alternate) {
         rendition.enter_alternate = enter_alternate;
         rendition.leave_alternate = leave_alternate;
-        controls.enable_alternate = entry[Cap::enable_alternate].text();
+        controls.enable_alternate = capability(entry, Cap::enable_alternate).text();
     }
-    const std::string_view enter_reverse = usable_switch(entry[Cap::enter_reverse]);
+    const std::string_view enter_reverse = usable_switch(capability(entry, Cap::enter_reverse));
     const std::string_view leave = leave_reverse(entry, enter_reverse);
     const bool reverse = !enter_reverse.empty() && !leave.empty();
     if (reverse) {

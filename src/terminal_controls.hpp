@@ -26,16 +26,18 @@ struct TerminalEntry {
     std::string_view acsc;  // pairs: a VT100 line-drawing letter, the terminal's byte
     const ParameterisedCapabilities* parameterised = nullptr;  // the motions, when asked for
     bool newline_returns = false;  // the driver sends a line feed as CR LF (ONLCR)
-
-    [[nodiscard]] ControlString& operator[](Cap capability)
-    {
-        return strings[index_of(capability)];
-    }
-    [[nodiscard]] const ControlString& operator[](Cap capability) const
-    {
-        return strings[index_of(capability)];
-    }
 };
+
+// The entry's string for `name`, one of those without parameters.
+// cppcheck-suppress constParameter
+inline ControlString& capability(TerminalEntry& entry, Cap name)
+{
+    return entry.strings[index_of(name)];
+}
+inline const ControlString& capability(const TerminalEntry& entry, Cap name)
+{
+    return entry.strings[index_of(name)];
+}
 
 // The ANSI forms of capability_names, for a terminal that terminfo does not know: erases, home,
 // reverse video, the cursor's visibility and the VT100's cursor motions, but no alternate

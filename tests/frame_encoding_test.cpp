@@ -171,12 +171,12 @@ bool take(std::string_view& bytes, std::string_view control)
 // The code page 437 character that a terminal was sent as `shown` in `mode`.
 char original_of(char shown, GlyphMode mode, const Rendition& rendition)
 {
-    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
-        const CellForm& glyph = rendition.cells[drawing_glyphs[i].cp437];
+    for (const Glyph& drawing : drawing_glyphs) {
+        const CellForm& glyph = rendition.cells[drawing.cp437];
         const bool lookalike_only = glyph.mode == GlyphMode::normal && shown == '=';
-        if (glyph.text() == std::string(1, shown) && glyph.mode == mode &&
+        if (text_of(glyph) == std::string(1, shown) && glyph.mode == mode &&
             (mode != GlyphMode::normal || lookalike_only))
-            return static_cast<char>(drawing_glyphs[i].cp437);
+            return static_cast<char>(drawing.cp437);
     }
     return shown;
 }

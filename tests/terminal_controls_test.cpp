@@ -38,7 +38,7 @@ std::string shown(const CellForms& cells)
         text += cell.mode == GlyphMode::alternate ? "*"
                 : cell.mode == GlyphMode::reverse ? "~"
                                                   : "";
-        text += cell.text();
+        text += text_of(cell);
     }
     return text;
 }
@@ -84,7 +84,7 @@ TEST(TerminalGlyphs, AlternateCharactersComeFromAcscAndTheBlockFromReverseVideo)
 // Made-up motions with parameters, each as its terminfo name and its parameters: "cup2,3".
 class NamedMotions final : public ParameterisedCapabilities {
 public:
-    explicit NamedMotions(bool with_cup) : with_cup_(with_cup) {}
+    explicit NamedMotions(bool with_cup) noexcept : with_cup_(with_cup) {}
 
     [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
                                        std::size_t second) const override
@@ -110,9 +110,8 @@ TerminalEntry full_terminal()
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
     entry.rows = 3;
-    for (std::size_t capability = 0; capability < plain_capability_count; ++capability)
-        entry.strings[capability] =
-            ControlString("<" + std::string(capability_names[capability].terminfo) + ">");
+    for (std::size_t at = 0; at < plain_capability_count; ++at)
+        entry.strings[at] = ControlString("<" + std::string(capability_names[at].terminfo) + ">");
     entry.acsc = xterm_acsc;
     entry.parameterised = &named_motions;
     return entry;
@@ -137,12 +136,13 @@ Summary summary(const TerminalControls& controls)
     };
 }
 
-// The parts of `changed` that differ from `base`.
-Summary differences(const Summary& base, const Summary& changed)
+// The parts of what `controls` decide that differ from what the full terminal's do.
+Summary differences(const TerminalControls& controls)
 {
+    const Summary full = summary(decide_controls(full_terminal(), false));
     Summary different;
-    for (const auto& [part, text] : changed)
-        if (base.at(part) != text)
+    for (const auto& [part, text] : summary(controls))
+        if (full.at(part) != text)
             different[part] = text;
     return different;
 }
@@ -179,34 +179,34 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
     const std::string no_switches = "-|++++=:#";
     const std::vector<Case> cases{
         {"no home: each frame on a cleared screen",
-         [](TerminalEntry& e) { e[Cap::home] = {}; },
+         [](TerminalEntry& e) { capability(e, Cap::home) = {}; },
          {{"start", "<enacs><civis>\n\n\n\n\n<clear>"}, {"between", "<clear>"}}},
         {"neither home nor clear: frames follow one another, nothing scrolled",
-         [](TerminalEntry& e) { e[Cap::home] = e[Cap::erase_screen] = {}; },
+         [](TerminalEntry& e) { capability(e, Cap::home) = capability(e, Cap::erase_screen) = {}; },
          {{"start", "<enacs><civis>"}, {"between", ""}}},
         {"no rev: the block is '#'",
-         [](TerminalEntry& e) { e[Cap::enter_reverse] = {}; },
+         [](TerminalEntry& e) { capability(e, Cap::enter_reverse) = {}; },
          {{"glyphs", "*q*x*l*k*m*j=*a#"},
           {"rev", ""},
           {"leave rev", ""},
           {"restore", "<rmacs><cnorm><ed>"}}},
         {"no sgr0 and standout is not reverse: no reverse video",
-         [](TerminalEntry& e) { e[Cap::leave_attributes] = {}; },
+         [](TerminalEntry& e) { capability(e, Cap::leave_attributes) = {}; },
          {{"glyphs", "*q*x*l*k*m*j=*a#"},
           {"rev", ""},
           {"leave rev", ""},
           {"restore", "<rmacs><cnorm><ed>"}}},
         {"standout is reverse and rmso is shorter than sgr0",
          [](TerminalEntry& e) {
-             e[Cap::enter_standout] = ControlString("<rev>");
-             e[Cap::leave_standout] = ControlString("<so>");
+             capability(e, Cap::enter_standout) = ControlString("<rev>");
+             capability(e, Cap::leave_standout) = ControlString("<so>");
          },
          {{"leave rev", "<so>"}, {"restore", "<rmacs><so><cnorm><ed>"}}},
         {"no civis, or no cnorm to bring the cursor back: the cursor stays",
-         [](TerminalEntry& e) { e[Cap::show_cursor] = {}; },
+         [](TerminalEntry& e) { capability(e, Cap::show_cursor) = {}; },
          {{"start", "<enacs><home>\n\n\n\n\n<home>"}, {"restore", "<rmacs><sgr0><ed>"}}},
         {"no alternate set: look-alikes, no enacs",
-         [](TerminalEntry& e) { e[Cap::leave_alternate] = {}; },
+         [](TerminalEntry& e) { capability(e, Cap::leave_alternate) = {}; },
          {{"glyphs", "-|++++=:~ "},
           {"smacs", ""},
           {"rmacs", ""},
@@ -214,8 +214,8 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
           {"restore", "<sgr0><cnorm><ed>"}}},
         {"switches too long to send",
          [&](TerminalEntry& e) {
-             e[Cap::enter_alternate] = ControlString(too_long_switch);
-             e[Cap::enter_reverse] = ControlString(too_long_switch);
+             capability(e, Cap::enter_alternate) = ControlString(too_long_switch);
+             capability(e, Cap::enter_reverse) = ControlString(too_long_switch);
          },
          {{"glyphs", no_switches},
           {"smacs", ""},
@@ -225,10 +225,12 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
           {"start", "<civis><home>\n\n\n\n\n<home>"},
           {"restore", "<cnorm><ed>"}}},
         {"no erases",
-         [](TerminalEntry& e) { e[Cap::erase_line] = e[Cap::erase_below] = {}; },
+         [](TerminalEntry& e) {
+             capability(e, Cap::erase_line) = capability(e, Cap::erase_below) = {};
+         },
          {{"el", ""}, {"ed", ""}, {"restore", "<rmacs><sgr0><cnorm>"}}},
         {"padding carried out is sent as it is",
-         [](TerminalEntry& e) { e[Cap::home] = ControlString("<home>\0\0"sv); },
+         [](TerminalEntry& e) { capability(e, Cap::home) = ControlString("<home>\0\0"sv); },
          {{"start", "<enacs><civis><home>\0\0\n\n\n\n\n<home>\0\0"s}, {"between", "<home>\0\0"s}}},
         {"hardcopy: nothing but the characters",
          [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
@@ -243,18 +245,16 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
           {"between", ""},
           {"restore", ""}}},
     };
-    const Summary full = summary(decide_controls(full_terminal(), false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
         TerminalEntry entry = full_terminal();
         c.change(entry);
-        EXPECT_EQ(differences(full, summary(decide_controls(entry, false))), c.differences);
+        EXPECT_EQ(differences(decide_controls(entry, false)), c.differences);
     }
 }
 
 TEST(TerminalControls, AUtf8LocaleSwitchesNoGlyphModes)
 {
-    const Summary full = summary(decide_controls(full_terminal(), false));
     const Summary expected{
         {"glyphs", "\u2500\u2502\u250C\u2510\u2514\u2518\u2550\u2592\u2588"},
         {"smacs", ""},
@@ -264,7 +264,7 @@ TEST(TerminalControls, AUtf8LocaleSwitchesNoGlyphModes)
         {"start", "<civis><home>\n\n\n\n\n<home>"},
         {"restore", "<cnorm><ed>"},
     };
-    EXPECT_EQ(differences(full, summary(decide_controls(full_terminal(), true))), expected);
+    EXPECT_EQ(differences(decide_controls(full_terminal(), true)), expected);
 }
 
 TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)
@@ -290,17 +290,17 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
     entry.newline_returns = true;
     const CursorMotions motions = decide_controls(entry, true).motions;
     EXPECT_TRUE(can_address(motions));
-    EXPECT_EQ(motions.expand(Cap::to_cell, 4, 0).text(), "\033[5;1H");
-    EXPECT_EQ(motions.expand(Cap::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
-    EXPECT_EQ(motions.expand(Cap::right_by, 12).text(), "\033[12C");
+    EXPECT_EQ(expand(motions, Cap::to_cell, 4, 0).text(), "\033[5;1H");
+    EXPECT_EQ(expand(motions, Cap::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
+    EXPECT_EQ(expand(motions, Cap::right_by, 12).text(), "\033[12C");
     EXPECT_EQ(motions.left.text(), "\b");
-    EXPECT_EQ(motions.expand(Cap::up_by, 13).text(), "\033[13A");
-    EXPECT_EQ(motions.expand(Cap::down_by, 2).text(), "\033[2B");
+    EXPECT_EQ(expand(motions, Cap::up_by, 13).text(), "\033[13A");
+    EXPECT_EQ(expand(motions, Cap::down_by, 2).text(), "\033[2B");
     EXPECT_EQ(motions.carriage_return.text(), "\r");
     EXPECT_TRUE(motions.newline_returns);
     // Not every terminal that terminfo does not know has these.
-    EXPECT_EQ(motions.expand(Cap::to_column, 3).text(), "");
-    EXPECT_EQ(motions.expand(Cap::to_row, 3).text(), "");
+    EXPECT_EQ(expand(motions, Cap::to_column, 3).text(), "");
+    EXPECT_EQ(expand(motions, Cap::to_row, 3).text(), "");
     EXPECT_EQ(motions.insert_character.text(), "");
 }
 
@@ -316,17 +316,18 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
         {"counted ones shorter",
          [](TerminalEntry& e) {
              for (const Cap single : {Cap::right, Cap::left, Cap::up, Cap::down, Cap::insert_one})
-                 e[single] = ControlString("<longer>");
+                 capability(e, single) = ControlString("<longer>");
          },
          "cuf1 cub1 cuu1 cud1 ich1 cup2,3 yes"},
         // Under ONLCR a line feed is a new line, not a step down.
         {"cud1 a line feed",
          [](TerminalEntry& e) {
-             e[Cap::down] = ControlString("\n");
+             capability(e, Cap::down) = ControlString("\n");
              e.newline_returns = true;
          },
          "<r> <l> <u> cud1 <i> cup2,3 yes"},
-        {"cud1 a line feed, no ONLCR", [](TerminalEntry& e) { e[Cap::down] = ControlString("\n"); },
+        {"cud1 a line feed, no ONLCR",
+         [](TerminalEntry& e) { capability(e, Cap::down) = ControlString("\n"); },
          "<r> <l> <u> \n <i> cup2,3 yes"},
         {"no cup: no addressing",
          [](TerminalEntry& e) { e.parameterised = &named_motions_without_cup; },
@@ -336,18 +337,18 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
         TerminalEntry entry = full_terminal();
-        entry[Cap::right] = ControlString("<r>");
-        entry[Cap::left] = ControlString("<l>");
-        entry[Cap::up] = ControlString("<u>");
-        entry[Cap::down] = ControlString("<d>");
-        entry[Cap::insert_one] = ControlString("<i>");
+        capability(entry, Cap::right) = ControlString("<r>");
+        capability(entry, Cap::left) = ControlString("<l>");
+        capability(entry, Cap::up) = ControlString("<u>");
+        capability(entry, Cap::down) = ControlString("<d>");
+        capability(entry, Cap::insert_one) = ControlString("<i>");
         c.change(entry);
         const CursorMotions motions = decide_controls(entry, false).motions;
         std::string got;
         for (const ControlString* part :
              {&motions.right, &motions.left, &motions.up, &motions.down, &motions.insert_character})
             got += std::string(part->text()) + " ";
-        got += std::string(motions.expand(Cap::to_cell, 2, 3).text()) + " " +
+        got += std::string(expand(motions, Cap::to_cell, 2, 3).text()) + " " +
                (can_address(motions) ? "yes" : "no");
         EXPECT_EQ(got, c.expected);
     }

@@ -117,8 +117,8 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
     entry.rows = window_rows(fd);
-    for (std::size_t capability = 0; capability < plain_capability_count; ++capability)
-        entry.strings[capability] = expanded(raw_capability(capability_names[capability].terminfo));
+    for (std::size_t at = 0; at < plain_capability_count; ++at)
+        entry.strings[at] = expanded(raw_capability(capability_names[at].terminfo));
     // Never sent as it is: only the bytes it pairs with letters are, one by one.
     const char* acsc = raw_capability("acsc");
     entry.acsc = acsc != nullptr ? acsc : "";
