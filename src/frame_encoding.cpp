@@ -1,4 +1,4 @@
-// frame_encoding.cpp - code page 437 to UTF-8, UTF-16 or a terminal's glyphs, with the erases.
+// frame_encoding.cpp - a frame's texts as lines, each cell's form, the whole frame and UTF-16.
 // SPDX-License-Identifier: MIT
 #include "frame_encoding.hpp"
 
