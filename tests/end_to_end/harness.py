@@ -27,6 +27,7 @@ import struct
 import subprocess
 import termios
 import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pyte
@@ -177,18 +178,47 @@ class PipeRun:
 
 
 
-class TerminalRun:
-    """The program on a pseudo-terminal of its own (80x24), as its controlling terminal."""
+def side_by_side(test, cases, trial):
+    """Runs `trial(**case)` for every case in `cases` (dicts) at once, each in a thread of its
+    own, as many at a time as there are processors to run their programs, then reports each as
+    a subtest of `test` with what it raised. Each trial must have a terminal or process of its
+    own. More at a time would not be faster: each program keeps a processor busy, and one whose
+    reader falls behind runs on into the terminal's buffer, frames no one reads."""
+    workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    with ThreadPoolExecutor(max_workers=max(min(len(cases), workers or 1), 1)) as pool:
+        futures = [pool.submit(trial, **case) for case in cases]
+    results = []
+    for case, future in zip(cases, futures):
+        with test.subTest(**case):
+            results.append(future.result())
+    return results
 
-    def __init__(self, command=None, **env):
+
+def spawn_on_terminal(command, env, rows=24, columns=80):
+    """Starts `command` in a session of its own on a new pseudo-terminal of `rows` and
+    `columns`, as its controlling terminal; returns its process id and the terminal's master.
+    posix_spawn, not fork: tests start programs from several threads at once."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    name = os.ttyname(slave)
+    os.close(slave)
+    # Opened after setsid, the terminal becomes the new session's controlling terminal.
+    actions = [(os.POSIX_SPAWN_OPEN, fd, name, os.O_RDWR, 0) for fd in (0, 1, 2)]
+    try:
+        pid = os.posix_spawn(command[0], command, env, file_actions=actions, setsid=True)
+    except BaseException:
+        os.close(master)
+        raise
+    return pid, master
+
+
+class TerminalRun:
+    """The program on a pseudo-terminal of its own (80x24 unless told), as its controlling
+    terminal."""
+
+    def __init__(self, command=None, rows=24, columns=80, **env):
         command = command or RUN
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            try:
-                os.execve(command[0], command, clean_environment(**env))
-            finally:
-                os._exit(127)
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.pid, self.master = spawn_on_terminal(command, clean_environment(**env), rows, columns)
         self.output = Reader(self.master)
         self.received = b""
         self.screen = None  # what read_frames renders, from the first byte on
@@ -239,6 +269,21 @@ class TerminalRun:
             if cut < 0:
                 return None
         return cut + 1
+
+    def wait_until_writes_block(self):
+        """Waits, not reading, until the program sleeps in a write because the terminal's
+        buffer is full: on Linux, until its state says it sleeps; elsewhere for a second."""
+        stat = Path(f"/proc/{self.pid}/stat")
+        if not stat.exists():
+            time.sleep(1.0)
+            return
+        deadline = time.monotonic() + READ_TIMEOUT
+        asleep = 0
+        while asleep < 2:  # twice in a row: not a moment's wait for the processor
+            if time.monotonic() > deadline:
+                raise AssertionError("the program's writes never blocked")
+            time.sleep(0.02)
+            asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
 
     def wait_for_end(self):
         """The wait status once the program has ended, keeping its output meanwhile."""
