@@ -235,8 +235,10 @@ class TerminalRun:
     def read_frames(self, count):
         """What the program wrote up to the end of frame `count` of its first pass. Where the
         frames up to it are drawn whole, that is its last line end; where frames after the
-        first are drawn as what changed, the end of the read that completed frame `count`: the
-        screen shows its shape (which cells are not blank) with the cursor at its rest."""
+        first are drawn as what changed, the end of the piece of output that completed frame
+        `count`: the screen shows its shape (which cells are not blank) with the cursor at its
+        rest. The output is rendered in pieces, each up to an escape sequence or after a line
+        end, as a read may bring many frames where the reader has fallen behind."""
         if count > FRAMES_PER_PASS:
             raise ValueError("frames of the first pass only")
         want = frame_shape(offsets(count)[-1])
@@ -245,17 +247,25 @@ class TerminalRun:
             self.stream = pyte.Stream(self.screen)
             self.stream.use_utf8 = False
             self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
-            self.stream.feed(self.decoder.decode(self.received))
+            self.rendered_up_to = 0
         while True:
             cut = self.whole_frame_end(count)
             if cut is not None:
                 return self.received[:cut]
-            at_rest = (self.screen.cursor.y, self.screen.cursor.x) == (13, 0)
-            if count > 1 and at_rest and screen_shape(self.screen) == want:
-                return self.received
-            chunk = self.output.read_available()
-            self.received += chunk
-            self.stream.feed(self.decoder.decode(chunk))
+            while self.rendered_up_to < len(self.received):
+                start = self.rendered_up_to
+                ends = [self.received.find(b"\033", start + 1), self.received.find(b"\n", start) + 1]
+                end = min([e for e in ends if e > start] or [len(self.received)])
+                was_at_rest = self.at_rest()
+                self.stream.feed(self.decoder.decode(self.received[start:end]))
+                self.rendered_up_to = end
+                if count > 1 and not was_at_rest and self.at_rest() \
+                        and screen_shape(self.screen) == want:
+                    return self.received[:end]
+            self.received += self.output.read_available()
+
+    def at_rest(self):
+        return (self.screen.cursor.y, self.screen.cursor.x) == (13, 0)
 
     def whole_frame_end(self, count):
         """Where frame `count` ends if it and those before it were written whole, else None."""
