@@ -181,7 +181,7 @@ class PipeRun:
 def side_by_side(test, cases, trial):
     """Runs `trial(**case)` for every case in `cases` (dicts) at once, each in a thread of its
     own, as many at a time as there are processors to run their programs, then reports each as
-    a subtest of `test` with what it raised. Each trial must have a terminal or process of its
+    a subtest of `test` with what it raised; returns what they returned, None for a failed one. Each trial must have a terminal or process of its
     own. More at a time would not be faster: each program keeps a processor busy, and one whose
     reader falls behind runs on into the terminal's buffer, frames no one reads."""
     workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
@@ -189,8 +189,10 @@ def side_by_side(test, cases, trial):
         futures = [pool.submit(trial, **case) for case in cases]
     results = []
     for case, future in zip(cases, futures):
+        result = None  # for a trial that failed
         with test.subTest(**case):
-            results.append(future.result())
+            result = future.result()
+        results.append(result)
     return results
 
 
