@@ -179,11 +179,12 @@ class PipeRun:
 
 
 def side_by_side(test, cases, trial):
-    """Runs `trial(**case)` for every case in `cases` (dicts) at once, each in a thread of its
-    own, as many at a time as there are processors to run their programs, then reports each as
-    a subtest of `test` with what it raised; returns what they returned, None for a failed one. Each trial must have a terminal or process of its
-    own. More at a time would not be faster: each program keeps a processor busy, and one whose
-    reader falls behind runs on into the terminal's buffer, frames no one reads."""
+    """Runs `trial(**case)` for every case in `cases` (dicts), each in a thread of its own, as
+    many at a time as there are processors to run their programs, then reports each as a
+    subtest of `test` with what it raised; returns what they returned, None for a failed one.
+    Each trial must have a terminal or process of its own. More at a time would not be faster:
+    each program keeps a processor busy, and one whose reader falls behind runs on into the
+    terminal's buffer, frames no one reads."""
     workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     with ThreadPoolExecutor(max_workers=max(min(len(cases), workers or 1), 1)) as pool:
         futures = [pool.submit(trial, **case) for case in cases]
