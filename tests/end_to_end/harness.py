@@ -257,8 +257,9 @@ class TerminalRun:
                 return self.received[:cut]
             while self.rendered_up_to < len(self.received):
                 start = self.rendered_up_to
-                ends = [self.received.find(b"\033", start + 1), self.received.find(b"\n", start) + 1]
-                end = min([e for e in ends if e > start] or [len(self.received)])
+                data = self.received
+                ends = [data.find(b"\033", start + 1), data.find(b"\n", start) + 1]
+                end = min([e for e in ends if e > start] or [len(data)])
                 was_at_rest = self.at_rest()
                 self.stream.feed(self.decoder.decode(self.received[start:end]))
                 self.rendered_up_to = end
