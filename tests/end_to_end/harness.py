@@ -197,21 +197,30 @@ def side_by_side(test, cases, trial):
     return results
 
 
-def spawn_on_terminal(command, env, rows=24, columns=80):
+def spawn_on_terminal(command, env, rows=24, columns=80, onlcr=True, report_fd=None):
     """Starts `command` in a session of its own on a new pseudo-terminal of `rows` and
     `columns`, as its controlling terminal; returns its process id and the terminal's master.
-    posix_spawn, not fork: tests start programs from several threads at once."""
+    Without `onlcr` the terminal's driver adds no carriage return to a line feed. `report_fd`,
+    if given, is the command's descriptor 3. posix_spawn, not fork: tests start programs from
+    several threads at once."""
     master, slave = pty.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    if not onlcr:
+        settings = termios.tcgetattr(slave)
+        settings[1] &= ~termios.ONLCR
+        termios.tcsetattr(slave, termios.TCSANOW, settings)
     name = os.ttyname(slave)
-    os.close(slave)
     # Opened after setsid, the terminal becomes the new session's controlling terminal.
     actions = [(os.POSIX_SPAWN_OPEN, fd, name, os.O_RDWR, 0) for fd in (0, 1, 2)]
+    if report_fd is not None:
+        actions.append((os.POSIX_SPAWN_DUP2, report_fd, 3))
     try:
         pid = os.posix_spawn(command[0], command, env, file_actions=actions, setsid=True)
     except BaseException:
         os.close(master)
         raise
+    finally:
+        os.close(slave)  # the settings stay with the terminal while its master is open
     return pid, master
 
 

@@ -6,34 +6,21 @@ and trials side by side."""
 import codecs
 import fcntl
 import os
-import pty
 import select
 import signal
 import struct
 import termios
 import time
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 
 import pyte
 
 from harness import (BANNER_TEXT, FRAMES_PER_PASS, RUN, TERMINALS, WINE, clean_environment,
-                     expected_screen, rendered)
+                     expected_screen, rendered, side_by_side, spawn_on_terminal)
 
 ROWS, COLUMNS = 24, 80
 REST = (13, 0)  # where the cursor rests after a frame: under the rail line
 WAIT = 10.0  # seconds; a deadline for what takes milliseconds, generous for a loaded machine
-
-
-def side_by_side(test, cases, trial):
-    """Runs `trial(case)` for every case at once, each in a thread of its own, so that the runs'
-    waits overlap instead of adding up; then reports each case's outcome as a subtest of
-    `test`."""
-    with ThreadPoolExecutor(max_workers=len(cases)) as pool:
-        futures = [pool.submit(trial, case) for case in cases]
-    for case, future in zip(cases, futures):
-        with test.subTest(**case):
-            future.result()
 
 
 def appearance(term, locale):
@@ -94,25 +81,13 @@ class Terminal:
     """`command` (the program by default) on a pseudo-terminal of its own, which has `rows` and
     `columns` and, without `onlcr`, a driver that adds no carriage return before the command
     starts; rendered as it writes by a terminal emulator of that size (with a history of
-    `history` lines, if given). `keep_fds` stay open in the command."""
+    `history` lines, if given). `report_fd`, if given, is the command's descriptor 3."""
 
     def __init__(self, term, locale, rows=ROWS, columns=COLUMNS, onlcr=True, history=None,
-                 command=None, keep_fds=()):
+                 command=None, report_fd=None):
         command = command or RUN
         env = clean_environment(LC_ALL=locale, **({"TERM": term} if term else {}))
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-                if not onlcr:
-                    settings = termios.tcgetattr(0)
-                    settings[1] &= ~termios.ONLCR
-                    termios.tcsetattr(0, termios.TCSANOW, settings)
-                for fd in keep_fds:
-                    os.set_inheritable(fd, True)
-                os.execve(command[0], command, env)
-            finally:
-                os._exit(127)
+        self.pid, self.master = spawn_on_terminal(command, env, rows, columns, onlcr, report_fd)
         self.screen = (pyte.HistoryScreen(columns, rows, history=history) if history
                        else ShrinkingScreen(columns, rows))
         self.stream = pyte.Stream(self.screen)
@@ -204,7 +179,7 @@ class TerminalSettings(unittest.TestCase):
                  for away, held in (((10, 60), False), ((10, 60), True), ((ROWS, 60), True))]
         screens = frame_screens("xterm-256color", "C.UTF-8")
 
-        def trial(case):
+        def trial(**case):
             with Terminal("xterm-256color", "C.UTF-8") as terminal:
                 self.assertTrue(terminal.wait_for(lambda: terminal.whole_frame_shown(screens)),
                                 "no first frame: " + terminal.describe())
@@ -233,7 +208,7 @@ class TerminalSettings(unittest.TestCase):
         user = [f"line {n}" for n in range(1, 31)] + ["$ locomotive"]
         cases = [{"locale": locale} for locale in ("C.UTF-8", "C")]
 
-        def trial(case):
+        def trial(**case):
             locale = case["locale"]
             small = frame_screens("xterm-256color", locale, 10, 60)
             whole = frame_screens("xterm-256color", locale)
@@ -261,7 +236,7 @@ class TerminalSettings(unittest.TestCase):
                  for term in ("xterm-256color", "vt100", "no-such-terminal")
                  for locale in ("C", "C.UTF-8")]
 
-        def trial(case):
+        def trial(**case):
             term, locale = case["term"], case["locale"]
             screens = frame_screens(term, locale)
             with Terminal(term, locale, onlcr=False) as terminal:
