@@ -10,8 +10,7 @@ import unittest
 
 import pyte
 
-from harness import RUN, WINE, side_by_side
-from test_terminal_settings import WAIT, Terminal, frame_screens
+from harness import RUN, WAIT, WINE, Terminal, frame_screens, side_by_side
 
 # Runs the program as a shell with job control runs a job: as the session leader on the
 # terminal, the program in a process group of its own made the foreground one, waited for with
