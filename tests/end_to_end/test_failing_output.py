@@ -15,8 +15,7 @@ import unittest
 from pathlib import Path
 
 from harness import (READ_TIMEOUT, RUN, WINE, Reader, clean_environment, dumb_terminal_frames,
-                     expected_frame, offsets)
-from test_terminal_settings import side_by_side
+                     expected_frame, offsets, side_by_side)
 
 # In the C locale a frame through a pipe or into a file is 836 bytes and its form feed.
 FRAME_SIZE = 837
@@ -187,7 +186,7 @@ class WhenOutputFillsUp(unittest.TestCase):
         def limited():
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-        def trial(case):
+        def trial(**case):
             by_limit = case["filled_by"] == "file size limit"
             name = f"{case['another_process']}"
             path = (self.scratch if by_limit else self.small_disk(f"disk-{name}")) / f"log-{name}"

@@ -10,8 +10,7 @@ import unittest
 
 import pyte
 
-from harness import RUN, WINE
-from test_terminal_settings import WAIT, Terminal, frame_screens, side_by_side
+from harness import RUN, WAIT, WINE, Terminal, frame_screens, side_by_side
 
 # Runs the program as a shell with job control runs a job: as the session leader on the
 # terminal, the program in a process group of its own made the foreground one, waited for with
@@ -23,6 +22,7 @@ from test_terminal_settings import WAIT, Terminal, frame_screens, side_by_side
 SHELL = r"""
 import os, signal, sys
 report, command = int(sys.argv[1]), sys.argv[2:]
+os.set_inheritable(report, False)  # the shell's, not the program's
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal over from either side
 child = os.fork()
 if child == 0:
@@ -54,8 +54,8 @@ class Job(Terminal):
 
     def __init__(self, term, locale):
         self.reports, report = os.pipe()
-        super().__init__(term, locale, command=[sys.executable, "-c", SHELL, str(report), *RUN],
-                         keep_fds=[report])
+        super().__init__(term, locale, command=[sys.executable, "-c", SHELL, "3", *RUN],
+                         report_fd=report)
         os.close(report)
         self.reported = []
         self.program = int(self.next_report(WAIT).split()[1])
@@ -160,7 +160,7 @@ class JobControl(unittest.TestCase):
         cases = [{"seed": seed, "locale": locale}
                  for seed in range(2) for locale in ("C.UTF-8", "C")]
 
-        def trial(case):
+        def trial(**case):
             chance = random.Random(case["seed"])
             with Job("xterm-256color", case["locale"]) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
@@ -190,7 +190,7 @@ class JobControl(unittest.TestCase):
                     and screen.g0_charset == pyte.charsets.LAT1_MAP
                     and not screen.cursor.attrs.reverse)
 
-        def trial(case):
+        def trial(**case):
             with Job(case["term"], case["locale"]) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 time.sleep(case["delay"])

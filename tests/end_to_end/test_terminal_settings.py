@@ -1,191 +1,14 @@
 # SPDX-License-Identifier: MIT
 """End-to-end tests: the window and the terminal driver's settings: a resize away and back
 between two frames, a window smaller than a frame, and a driver that adds no carriage return.
-Also what test_job_control.py shares: the program on a pseudo-terminal rendered as it writes,
-and trials side by side."""
-import codecs
-import fcntl
+"""
 import os
-import pty
-import select
-import signal
-import struct
-import termios
-import time
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 
-import pyte
-
-from harness import (BANNER_TEXT, FRAMES_PER_PASS, RUN, TERMINALS, WINE, clean_environment,
-                     expected_screen, rendered)
+from harness import (FRAMES_PER_PASS, WINE, Terminal, describe, frame_screens, rendered,
+                     side_by_side, whole_frame_shown)
 
 ROWS, COLUMNS = 24, 80
-REST = (13, 0)  # where the cursor rests after a frame: under the rail line
-WAIT = 10.0  # seconds; a deadline for what takes milliseconds, generous for a loaded machine
-
-
-def side_by_side(test, cases, trial):
-    """Runs `trial(case)` for every case at once, each in a thread of its own, so that the runs'
-    waits overlap instead of adding up; then reports each case's outcome as a subtest of
-    `test`."""
-    with ThreadPoolExecutor(max_workers=len(cases)) as pool:
-        futures = [pool.submit(trial, case) for case in cases]
-    for case, future in zip(cases, futures):
-        with test.subTest(**case):
-            future.result()
-
-
-def appearance(term, locale):
-    """How the frames look on `term` in `locale`: (look-alike glyphs, full block reversed)."""
-    utf8 = "UTF-8" in locale
-    return ("" if utf8 else dict(TERMINALS)[term], not utf8)
-
-
-def frame_screens(term, locale, rows=ROWS, columns=COLUMNS):
-    """Every frame as a window of `rows` x `columns` shows it: its top-left part, where in a
-    window narrower than a frame nothing reaches the last column (terminals differ on where a
-    character there leaves the cursor); the screen's lines as a tuple, and the frame's offset
-    (the first frame's of those that look alike)."""
-    lookalikes, block_reversed = appearance(term, locale)
-    shown = columns - 1 if columns < COLUMNS else columns
-    screens = {}
-    for offset in range(FRAMES_PER_PASS, 0, -1):
-        lines = [line[:shown].ljust(columns)
-                 for line in expected_screen(offset, lookalikes, block_reversed)]
-        lines = (lines + [" " * columns] * rows)[:rows]
-        screens.setdefault(tuple(lines), offset)
-    return screens
-
-
-def whole_frame_shown(screen, screens):
-    """The offset of the whole frame that `screen` shows with the cursor at rest, or None."""
-    at_rest = (screen.cursor.y, screen.cursor.x) == REST
-    return screens.get(tuple(screen.display)) if at_rest else None
-
-
-def describe(screen):
-    return f"cursor at {screen.cursor.y},{screen.cursor.x}; screen:\n" + "\n".join(screen.display)
-
-
-class ShrinkingScreen(pyte.Screen):
-    """A screen that, as xterm does, keeps the cursor's line when it gets lower: the lines above
-    it that no longer fit go off the top, those below it are dropped, and a narrower screen drops
-    the columns on the right; what a larger screen gains is blank. (pyte's own resize keeps what
-    it should drop where its lines were never written to.)"""
-
-    def resize(self, lines=None, columns=None):
-        lines, columns = lines or self.lines, columns or self.columns
-        gone = max(0, self.cursor.y - (lines - 1))
-        kept = {y - gone: self.buffer[y] for y in range(gone, min(self.lines, gone + lines))}
-        self.buffer.clear()
-        self.buffer.update(kept)
-        for line in self.buffer.values():
-            for x in range(columns, self.columns):
-                line.pop(x, None)
-        self.cursor.y -= gone
-        self.lines, self.columns = lines, columns
-        self.set_margins()
-        self.ensure_hbounds()
-        self.dirty.update(range(lines))
-
-
-class Terminal:
-    """`command` (the program by default) on a pseudo-terminal of its own, which has `rows` and
-    `columns` and, without `onlcr`, a driver that adds no carriage return before the command
-    starts; rendered as it writes by a terminal emulator of that size (with a history of
-    `history` lines, if given). `keep_fds` stay open in the command."""
-
-    def __init__(self, term, locale, rows=ROWS, columns=COLUMNS, onlcr=True, history=None,
-                 command=None, keep_fds=()):
-        command = command or RUN
-        env = clean_environment(LC_ALL=locale, **({"TERM": term} if term else {}))
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-                if not onlcr:
-                    settings = termios.tcgetattr(0)
-                    settings[1] &= ~termios.ONLCR
-                    termios.tcsetattr(0, termios.TCSANOW, settings)
-                for fd in keep_fds:
-                    os.set_inheritable(fd, True)
-                os.execve(command[0], command, env)
-            finally:
-                os._exit(127)
-        self.screen = (pyte.HistoryScreen(columns, rows, history=history) if history
-                       else ShrinkingScreen(columns, rows))
-        self.stream = pyte.Stream(self.screen)
-        self.stream.use_utf8 = False  # honours character set designation and SO/SI
-        utf8 = "UTF-8" in locale
-        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
-        self.received = b""
-        self.ended = False
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        os.waitpid(self.pid, 0)
-        os.close(self.master)
-
-    def feed(self, data):
-        self.received += data
-        self.stream.feed(self.decoder.decode(data))
-
-    def read(self, timeout):
-        """Renders what comes within `timeout` seconds, one read's worth."""
-        if self.ended or not select.select([self.master], [], [], timeout)[0]:
-            return b""
-        try:
-            chunk = os.read(self.master, 65536)
-        except OSError:  # the terminal's programs have all gone
-            chunk = b""
-        self.ended = not chunk
-        self.feed(chunk)
-        return chunk
-
-    def read_for(self, seconds):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            self.read(max(0.0, deadline - time.monotonic()))
-
-    def wait_for(self, predicate, seconds=WAIT):
-        """Renders what comes until `predicate()` holds; false if it does not within `seconds`."""
-        deadline = time.monotonic() + seconds
-        while not predicate():
-            if time.monotonic() > deadline:
-                return False
-            self.read(0.05)
-        return True
-
-    def resize(self, rows, columns):
-        """The window resized: the emulator's screen first, then the driver's size, which sends
-        SIGWINCH to the foreground process group."""
-        self.screen.resize(rows, columns)
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-    def shown(self):
-        return tuple(self.screen.display)
-
-    def whole_frame_shown(self, screens):
-        return whole_frame_shown(self.screen, screens)
-
-    def first_frame_end(self):
-        """Where the first frame's bytes end (its last line end), or None before they all came."""
-        cut = self.received.find(BANNER_TEXT)
-        for _ in range(12 if cut >= 0 else 0):  # the banner's own, then the ruler's to the rail's
-            cut = self.received.find(b"\n", cut + 1)
-            if cut < 0:
-                break
-        return None if cut < 0 else cut + 1
-
-    def describe(self):
-        return describe(self.screen)
 
 
 class TerminalSettings(unittest.TestCase):
@@ -204,7 +27,7 @@ class TerminalSettings(unittest.TestCase):
                  for away, held in (((10, 60), False), ((10, 60), True), ((ROWS, 60), True))]
         screens = frame_screens("xterm-256color", "C.UTF-8")
 
-        def trial(case):
+        def trial(**case):
             with Terminal("xterm-256color", "C.UTF-8") as terminal:
                 self.assertTrue(terminal.wait_for(lambda: terminal.whole_frame_shown(screens)),
                                 "no first frame: " + terminal.describe())
@@ -233,7 +56,7 @@ class TerminalSettings(unittest.TestCase):
         user = [f"line {n}" for n in range(1, 31)] + ["$ locomotive"]
         cases = [{"locale": locale} for locale in ("C.UTF-8", "C")]
 
-        def trial(case):
+        def trial(**case):
             locale = case["locale"]
             small = frame_screens("xterm-256color", locale, 10, 60)
             whole = frame_screens("xterm-256color", locale)
@@ -261,7 +84,7 @@ class TerminalSettings(unittest.TestCase):
                  for term in ("xterm-256color", "vt100", "no-such-terminal")
                  for locale in ("C", "C.UTF-8")]
 
-        def trial(case):
+        def trial(**case):
             term, locale = case["term"], case["locale"]
             screens = frame_screens(term, locale)
             with Terminal(term, locale, onlcr=False) as terminal:
