@@ -22,6 +22,7 @@ import os
 import pty
 import select
 import shlex
+import shutil
 import signal
 import struct
 import subprocess
@@ -134,6 +135,21 @@ def clean_environment(**settings):
     return env
 
 
+class Emulator:
+    """A VT100-family terminal emulator, pyte's `screen` (80x24 unless given), fed the bytes a
+    program writes as they come: UTF-8, or without `utf8` a single-byte character set."""
+
+    def __init__(self, utf8, screen=None):
+        self.screen = screen or pyte.Screen(80, 24)
+        self.stream = pyte.Stream(self.screen)
+        self.stream.use_utf8 = False  # honours character set designation and SO/SI
+        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
+
+    def feed(self, data, final=False):
+        """`final`: the output has ended, and a character cut short shows as such."""
+        self.stream.feed(self.decoder.decode(data, final))
+
+
 class PipeRun:
     """The program with standard output a pipe; killed, and its standard error checked, at exit."""
 
@@ -197,6 +213,12 @@ def side_by_side(test, cases, trial):
     return results
 
 
+def traced(trace, command, *options):
+    """`command` under strace, with every write it makes, timed, in the file `trace`."""
+    return [shutil.which("strace"), "-ttt", "-e", "trace=write", "-e", "signal=none",
+            "-o", str(trace), *options, *command]
+
+
 def spawn_on_terminal(command, env, rows=24, columns=80, onlcr=True, report_fd=None):
     """Starts `command` in a session of its own on a new pseudo-terminal of `rows` and
     `columns`, as its controlling terminal; returns its process id and the terminal's master.
@@ -255,10 +277,8 @@ class TerminalRun:
             raise ValueError("frames of the first pass only")
         want = frame_shape(offsets(count)[-1])
         if self.screen is None:
-            self.screen = pyte.Screen(80, 24)
-            self.stream = pyte.Stream(self.screen)
-            self.stream.use_utf8 = False
-            self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
+            self.emulator = Emulator(utf8=True)
+            self.screen = self.emulator.screen
             self.rendered_up_to = 0
         while True:
             cut = self.whole_frame_end(count)
@@ -270,7 +290,7 @@ class TerminalRun:
                 ends = [data.find(b"\033", start + 1), data.find(b"\n", start) + 1]
                 end = min([e for e in ends if e > start] or [len(data)])
                 was_at_rest = self.at_rest()
-                self.stream.feed(self.decoder.decode(self.received[start:end]))
+                self.emulator.feed(self.received[start:end])
                 self.rendered_up_to = end
                 if count > 1 and not was_at_rest and self.at_rest() \
                         and screen_shape(self.screen) == want:
@@ -341,11 +361,9 @@ LOOKALIKES = dict(zip(GLYPHS, "-|++++=:#"))
 def rendered(data, utf8):
     """The screen of a VT100-family terminal emulator, 80x24, after it is sent `data`: bytes
     in UTF-8 or, without `utf8`, in a single-byte character set."""
-    screen = pyte.Screen(80, 24)
-    stream = pyte.Stream(screen)
-    stream.use_utf8 = False  # honours character set designation and SO/SI
-    stream.feed(data.decode("utf-8" if utf8 else "latin-1", "replace"))  # a cut character too
-    return screen
+    emulator = Emulator(utf8)
+    emulator.feed(data, final=True)  # a cut character too
+    return emulator.screen
 
 
 def expected_screen(offset, lookalike_glyphs="", block_reversed=False):
@@ -482,12 +500,10 @@ class Terminal:
         command = command or RUN
         env = clean_environment(LC_ALL=locale, **({"TERM": term} if term else {}))
         self.pid, self.master = spawn_on_terminal(command, env, rows, columns, onlcr, report_fd)
-        self.screen = (pyte.HistoryScreen(columns, rows, history=history) if history
-                       else ShrinkingScreen(columns, rows))
-        self.stream = pyte.Stream(self.screen)
-        self.stream.use_utf8 = False  # honours character set designation and SO/SI
-        utf8 = "UTF-8" in locale
-        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
+        self.emulator = Emulator("UTF-8" in locale,
+                                 pyte.HistoryScreen(columns, rows, history=history) if history
+                                 else ShrinkingScreen(columns, rows))
+        self.screen = self.emulator.screen
         self.received = b""
         self.ended = False
 
@@ -504,7 +520,7 @@ class Terminal:
 
     def feed(self, data):
         self.received += data
-        self.stream.feed(self.decoder.decode(data))
+        self.emulator.feed(data)
 
     def read(self, timeout):
         """Renders what comes within `timeout` seconds, one read's worth."""

@@ -9,9 +9,8 @@ import tempfile
 import time
 import unittest
 
-import pyte
 
-from harness import (READ_TIMEOUT, RUN, TERMINALS, WINE, TerminalRun, block_cells,
+from harness import (READ_TIMEOUT, RUN, TERMINALS, WINE, Emulator, TerminalRun, block_cells,
                      expected_screen, rendered, reversed_cells)
 
 # The frames that show full blocks, in a cab window.
@@ -130,15 +129,14 @@ class InScreen(unittest.TestCase):
         command = [shutil.which("screen"), "-q", "-S", "locomotive-test", "-c", "/dev/null",
                    "/usr/bin/env", "LC_ALL=C", *RUN]
         frames = {offset: expected_screen(offset, "═", True) for offset in BLOCK_FRAMES}
-        screen = pyte.Screen(80, 24)
-        stream = pyte.Stream(screen)
-        stream.use_utf8 = False
+        emulator = Emulator(utf8=False)
+        screen = emulator.screen
         with TerminalRun(command, LC_ALL="C", TERM="xterm-256color", SCREENDIR=sockets) as run:
             shown = []
             deadline = time.monotonic() + READ_TIMEOUT
             while not shown:
                 self.assertLess(time.monotonic(), deadline, "no whole frame with the cab windows")
-                stream.feed(run.output.read_available().decode("latin-1"))
+                emulator.feed(run.output.read_available())
                 shown = [offset for offset, frame in frames.items() if screen.display == frame]
         self.assertEqual(reversed_cells(screen), block_cells(shown[0]))
 

@@ -2,12 +2,10 @@
 """End-to-end tests: every write of the program on a terminal, rendered as it comes, shows one
 whole frame and nothing else, frame after frame through more than a pass; and a window too
 small for a frame, or resized, gets whole frames."""
-import codecs
 import fcntl
 import os
 import re
 import select
-import shutil
 import signal
 import struct
 import tempfile
@@ -18,10 +16,10 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BANNER_TEXT, FRAMES_PER_PASS, READ_TIMEOUT, RUN, TERMINALS, WINE, block_cells,
-                     clean_environment, describe_screen_difference, expected_screen, frame_shape,
-                     in_normal_character_set, offsets, reversed_cells, screen_shape, side_by_side,
-                     spawn_on_terminal)
+from harness import (BANNER_TEXT, FRAMES_PER_PASS, READ_TIMEOUT, RUN, TERMINALS, WINE, Emulator,
+                     block_cells, clean_environment, describe_screen_difference, expected_screen,
+                     frame_shape, in_normal_character_set, offsets, reversed_cells, screen_shape,
+                     side_by_side, spawn_on_terminal, traced)
 
 # strace -ttt -xx: "[PID ]SECONDS write(1, "\x1b\x5b...", SIZE) = SIZE"
 WRITE = re.compile(r'^(?:\d+ +)?(\d+\.\d+) write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) = (\d+)$')
@@ -35,16 +33,13 @@ class TracedRun:
 
     def __init__(self, trace, rows=ROWS, columns=COLUMNS, **env):
         self.trace = trace
-        command = [shutil.which("strace"), "-f", "-ttt", "-e", "trace=write", "-e", "signal=none",
-                   "-s", "1000000", "-xx", "-o", str(trace), *RUN]
+        command = traced(trace, RUN, "-f", "-s", "1000000", "-xx")
         self.pid, self.master = spawn_on_terminal(command, clean_environment(**env), rows,
                                                   columns)
         self.received = b""
         # What the reader has seen, to tell how far the program has come.
-        self.screen = pyte.Screen(columns, rows)
-        self.stream = pyte.Stream(self.screen)
-        self.stream.use_utf8 = False
-        self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
+        self.emulator = Emulator(True, pyte.Screen(columns, rows))
+        self.screen = self.emulator.screen
         self.frames_seen = 0
         self.last_offset = None
         self.resizes = []  # (time, rows, columns)
@@ -69,7 +64,7 @@ class TracedRun:
                 raise AssertionError(f"no output for {READ_TIMEOUT} s")
         chunk = os.read(self.master, 65536)
         self.received += chunk
-        self.stream.feed(self.decoder.decode(chunk))
+        self.emulator.feed(chunk)
         # Frames counted by the offsets the screen's shape shows, where only one frame has it.
         if self.screen.lines >= ROWS and self.screen.columns >= COLUMNS:
             shape = tuple(line[:COLUMNS] for line in screen_shape(self.screen)[:ROWS])
@@ -135,13 +130,11 @@ class Replay:
     """A terminal emulator fed with the program's writes one by one."""
 
     def __init__(self, utf8, rows=ROWS, columns=COLUMNS):
-        self.screen = pyte.Screen(columns, rows)
-        self.stream = pyte.Stream(self.screen)
-        self.stream.use_utf8 = False  # honours character set designation and SO/SI
-        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
+        self.emulator = Emulator(utf8, pyte.Screen(columns, rows))
+        self.screen = self.emulator.screen
 
     def feed(self, data):
-        self.stream.feed(self.decoder.decode(data))
+        self.emulator.feed(data)
 
     def shown(self):
         return self.screen.display, reversed_cells(self.screen)

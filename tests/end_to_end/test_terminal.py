@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: MIT
 """End-to-end tests: the program on a pseudo-terminal, rendered by a terminal emulator."""
 import os
-import shutil
 import subprocess
 import tempfile
 import unittest
@@ -9,10 +8,10 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, TERMINALS, WINE, Reader, TerminalRun,
-                     block_cells, clean_environment, describe_screen_difference,
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, TERMINALS, WINE, Emulator, Reader,
+                     TerminalRun, block_cells, clean_environment, describe_screen_difference,
                      dumb_terminal_frames, expected_screen, in_normal_character_set, offsets,
-                     rendered, reversed_cells, side_by_side)
+                     rendered, reversed_cells, side_by_side, traced)
 
 NOT_UTF8 = [{"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {}]  # {}: no locale set at all
 
@@ -60,17 +59,18 @@ class OnATerminal(unittest.TestCase):
         # user's and the command line are all in its history after the program, and the
         # frames add nothing to it.
         before = "".join(f"line {n}\r\n" for n in range(1, 31)) + "$ locomotive\r\n"
-        screen = pyte.HistoryScreen(80, 24, history=1000)
-        stream = pyte.Stream(screen)
-        stream.feed(before)
+        emulator = Emulator(True, pyte.HistoryScreen(80, 24, history=1000))
+        screen = emulator.screen
+        emulator.feed(before.encode())
 
         def history():
-            return ["".join(line[x].data for x in range(80)).rstrip() for line in screen.history.top]
+            return ["".join(line[x].data for x in range(80)).rstrip()
+                    for line in screen.history.top]
 
         with TerminalRun(LC_ALL="C.UTF-8", TERM="xterm-256color") as run:
-            stream.feed(run.read_frames(1).decode("utf-8"))
+            emulator.feed(run.read_frames(1))
             after_first_frame = history()
-            stream.feed(run.read_frames(100)[len(run.read_frames(1)):].decode("utf-8"))
+            emulator.feed(run.read_frames(100)[len(run.read_frames(1)):])
             os.write(run.master, b"\x03")
             run.wait_for_end()
         kept = [line for line in after_first_frame if line]
@@ -82,11 +82,10 @@ class OnATerminal(unittest.TestCase):
         for setting, output in (("terminal", None), ("pipe", subprocess.PIPE)):
             with self.subTest(output=setting), tempfile.TemporaryDirectory() as scratch:
                 trace = Path(scratch) / "writes"
-                command = ["strace", "-ttt", "-e", "trace=write", "-e", "signal=none", "-o",
-                           str(trace), "-s", "0", *RUN]
+                command = traced(trace, RUN, "-s", "0")
                 env = {"LC_ALL": "C", "TERM": "xterm-256color"}
                 if output is None:
-                    with TerminalRun([shutil.which("strace"), *command[1:]], **env) as run:
+                    with TerminalRun(command, **env) as run:
                         run.read_frames(30)
                 else:
                     process = subprocess.Popen(command, stdout=output, env=clean_environment(**env))

@@ -61,7 +61,7 @@ class TerminalSettings(unittest.TestCase):
             small = frame_screens("xterm-256color", locale, 10, 60)
             whole = frame_screens("xterm-256color", locale)
             with Terminal("xterm-256color", locale, 10, 60, history=1024) as terminal:
-                terminal.stream.feed("".join(line + "\r\n" for line in user))
+                terminal.emulator.feed("".join(line + "\r\n" for line in user).encode())
                 terminal.read_for(2.0)
                 self.assertTrue(terminal.wait_for(lambda: terminal.shown() in small),
                                 "not the frame's top-left part at 60x10: " + terminal.describe())
