@@ -19,10 +19,20 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 
 if(WIN32)
+    set(LOCOMOTIVE_INSTALL_DESTINATIONS .)
+else()
+    set(LOCOMOTIVE_INSTALL_DESTINATIONS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/uninstall-target.cmake)  # before the first file is installed
+
+if(WIN32)
     install(TARGETS locomotive RUNTIME DESTINATION .)
-    # Windows line ends, for Notepad.
+    # The notes and the licence, which the MIT licence asks to go with every copy, with Windows
+    # line ends, for Notepad.
     configure_file(packaging/how-to-run.txt how-to-run.txt @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/how-to-run.txt DESTINATION .)
+    configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)  # it has no @
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/how-to-run.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+        DESTINATION .)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
 else()

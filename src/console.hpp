@@ -15,6 +15,11 @@ namespace locomotive {
 inline constexpr std::size_t frame_text_count = 2 + picture_row_count + 1;
 using FrameTexts = std::array<std::string_view, frame_text_count>;
 
+// On the screen a frame covers 13 rows: the banner's three, the ruler, the display lines and
+// the rail line. Its widest line, the ruler, has 80 columns.
+inline constexpr std::size_t frame_line_count = 3 + 1 + picture_row_count + 1;
+inline constexpr std::size_t frame_columns = ruler.size();
+
 class Console {
 public:
     Console() = default;

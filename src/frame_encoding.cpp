@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "frame_encoding.hpp"
 
+#include <limits>
+
 namespace locomotive {
 
 namespace {
@@ -173,24 +175,48 @@ bool names_utf8(std::string_view codeset_or_locale)
     return is_utf8_codeset(codeset);
 }
 
-std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
-                              std::string_view prefix)
+bool frame_fits(WindowSize window)
 {
+    return window.columns >= frame_columns && window.rows > frame_line_count;
+}
+
+std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
+                              std::string_view prefix, WindowSize window)
+{
+    // A character in a window's last column leaves the cursor where terminals differ on what
+    // follows; a line end on its last row scrolls the user's history away.
+    constexpr std::size_t no_limit = std::numeric_limits<std::size_t>::max();
+    const std::size_t line_limit =
+        window.columns > 0 && window.columns < frame_columns ? window.columns - 1 : no_limit;
+    const std::size_t last_row =
+        window.rows > 0 && window.rows <= frame_line_count ? window.rows - 1 : no_limit;
+
     FrameWriter writer(out);
     writer.put_control(prefix, longest_frame_prefix);
     GlyphMode mode = GlyphMode::normal;
-    const auto put_line_end = [&] {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    // False once the window's last row is written.
+    const auto end_line = [&] {
         writer.put_control(switch_out_of(mode, rendition), longest_switch);
         mode = GlyphMode::normal;
         writer.put_control(rendition.erase_line, longest_control);
-        writer.put('\n');
+        if (row == last_row)
+            return false;
+        writer.put_control(rendition.line_end, 2);
+        ++row;
+        column = 0;
+        return true;
     };
     for (const std::string_view text : texts) {
         for (const char byte : text) {
             if (byte == '\n') {
-                put_line_end();
+                if (!end_line())
+                    return writer.written();
                 continue;
             }
+            if (column++ >= line_limit)
+                continue;
             switch (rendition.encoding) {
             case Encoding::cp437:
                 writer.put(byte);
@@ -204,7 +230,8 @@ std::string_view encode_frame(const FrameTexts& texts, const Rendition& renditio
                 break;
             }
         }
-        put_line_end();
+        if (!end_line())
+            return writer.written();
     }
     writer.put_control(rendition.erase_below, longest_control);
     return writer.written();

@@ -53,6 +53,7 @@ struct Rendition {
     std::string_view leave_reverse;    // sgr0, or rmso where smso is rev
     std::string_view erase_line;       // sent before every line end
     std::string_view erase_below;      // sent after the frame's last line end
+    std::string_view line_end = "\n";  // CR LF where the terminal driver adds no CR itself
 };
 
 // The switch into `mode`, and out of it; nothing for the normal mode.
@@ -100,18 +101,30 @@ inline constexpr std::size_t frame_line_ends = detail::newline_count(banner) + f
 inline constexpr std::size_t longest_frame_prefix = 4096;
 
 // Room for a frame however it is drawn: its prefix, each character as three bytes of UTF-8 or
-// between switches of its own, every line end with its erase, the erase below, and one more
-// byte for a form feed.
+// between switches of its own, every line end (CR LF at most) with its erase, the erase below,
+// and one more byte for a form feed.
 inline constexpr std::size_t frame_buffer_size =
     longest_frame_prefix + frame_characters * (2 * longest_switch + 3) +
-    frame_line_ends * (longest_control + 1) + longest_control + 1;
+    frame_line_ends * (longest_control + 2) + longest_control + 1;
 using FrameBuffer = std::array<char, frame_buffer_size>;
 
-// Writes `prefix`, then the frame's texts, each followed by '\n', into `out` in `rendition`;
-// returns the part used. Each run of characters in one glyph mode stands between one switch in
-// and one switch out, which never spans a line end, so every line starts in the normal mode.
+// A terminal's window, in rows and columns; 0 where nobody knows.
+struct WindowSize {
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+};
+
+// Whether a frame, with the cursor at its rest under the rail line, fits in `window`.
+bool frame_fits(WindowSize window);
+
+// Writes `prefix`, then the frame's texts, each followed by a line end, into `out` in
+// `rendition`; returns the part used. Each run of characters in one glyph mode stands between
+// one switch in and one switch out, which never spans a line end, so every line starts in the
+// normal mode. Where `window` is known and smaller than the frame, only what fits is written,
+// so that nothing wraps or scrolls: each line cut one column short of the window's width, and
+// the frame at the window's last row, which gets no line end.
 std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
-                              std::string_view prefix = {});
+                              std::string_view prefix = {}, WindowSize window = {});
 
 // A frame for a console that takes Unicode: the glyphs as UTF-16 and every line end CR LF.
 inline constexpr std::size_t wide_frame_size =

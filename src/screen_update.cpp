@@ -377,20 +377,21 @@ std::array<ScreenLine, frame_line_count> frame_lines(const FrameTexts& texts)
 }
 
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
-                               const CursorMotions& motions, std::size_t columns,
-                               ScreenModel& screen, UpdateBuffer& out,
-                               std::string_view redraw_prefix)
+                               const CursorMotions& motions, WindowSize window, ScreenModel& screen,
+                               UpdateBuffer& out, std::string_view redraw_prefix)
 {
     const std::array<ScreenLine, frame_line_count> wanted = frame_lines(texts);
+    const bool fits = frame_fits(window);
     const auto redraw = [&] {
         screen.lines = wanted;
         // Without an erase the whole frame leaves whatever stood right of its lines.
-        screen.known = !rendition.erase_line.empty();
-        return encode_frame(texts, rendition, out, redraw_prefix);
+        screen.known = fits && !rendition.erase_line.empty();
+        return encode_frame(texts, rendition, out, redraw_prefix, window);
     };
-    if (!screen.known || columns < frame_columns || !can_address(motions))
+    if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
+    const std::size_t columns = window.columns;
     Planning planning{rendition, motions, columns, {}};
     for (std::size_t byte = 0; byte < planning.forms.size(); ++byte)
         planning.forms[byte] = cell_form(static_cast<char>(byte), rendition);

@@ -11,14 +11,11 @@
 
 namespace locomotive {
 
-// A frame covers 13 screen rows: the banner's three, the ruler, the display lines and the rail
-// line. After each frame the cursor rests at column 0 of the row under the rail line.
-inline constexpr std::size_t frame_line_count = 3 + 1 + picture_row_count + 1;
+// After each frame the cursor rests at column 0 of the row under the rail line.
 inline constexpr std::size_t rest_row = frame_line_count;
 
-// The ruler, the widest frame line, has 80 columns. A screen line's model holds them and one
-// cell more that stands for every column from 80 on, in a wider terminal.
-inline constexpr std::size_t frame_columns = window_width + 1;
+// A screen line's model holds the frame's columns and one cell more that stands for every
+// column from 80 on, in a wider terminal.
 inline constexpr std::size_t line_cells = frame_columns + 1;
 
 // The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
@@ -59,15 +56,14 @@ struct ScreenModel {
 using UpdateBuffer = FrameBuffer;
 
 // The bytes that bring the screen from `screen` to the frame of `texts`, with the cursor at
-// its rest afterwards, and `screen` updated to match. Where the screen is not known, or the
-// terminal cannot address the cursor, that is the whole frame after `redraw_prefix` (which
-// brings the cursor to the top-left corner); otherwise only what differs, with the motions,
-// characters, switches and erases of fewest bytes that give the same screen. `columns` is the
-// terminal's width, at least 80.
+// its rest afterwards, and `screen` updated to match. Where the screen is not known, the
+// window is smaller than the frame, or the terminal cannot address the cursor, that is the
+// whole frame after `redraw_prefix` (which brings the cursor to the top-left corner), cut to
+// what fits in `window`; otherwise only what differs, with the motions, characters, switches
+// and erases of fewest bytes that give the same screen.
 std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
-                               const CursorMotions& motions, std::size_t columns,
-                               ScreenModel& screen, UpdateBuffer& out,
-                               std::string_view redraw_prefix);
+                               const CursorMotions& motions, WindowSize window, ScreenModel& screen,
+                               UpdateBuffer& out, std::string_view redraw_prefix);
 
 // The screen lines of a frame: its texts split at their line ends, blank to the right.
 std::array<ScreenLine, frame_line_count> frame_lines(const FrameTexts& texts);

@@ -222,6 +222,8 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
 {
     TerminalControls controls;
     controls.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::terminal_glyphs;
+    // A whole frame sends its line starts itself where the driver does not.
+    controls.rendition.line_end = entry.newline_returns ? "\n" : "\r\n";
     if (entry.kind == TerminalKind::hardcopy)
         return controls;
     TerminalEntry terminal =
@@ -302,14 +304,6 @@ ControlText restore_text(const TerminalControls& controls)
     text.append(controls.rendition.leave_reverse);
     text.append(controls.show_cursor);
     text.append(controls.rendition.erase_below);
-    return text;
-}
-
-ControlText resume_text(const TerminalControls& controls)
-{
-    ControlText text;
-    text.append(controls.enable_alternate);
-    text.append(controls.hide_cursor);
     return text;
 }
 

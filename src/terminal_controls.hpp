@@ -115,8 +115,4 @@ std::string_view between_frames(const TerminalControls& controls);
 // where the shell writes next.
 ControlText restore_text(const TerminalControls& controls);
 
-// Sent when the program goes on after a stop: the alternate set readied and the cursor hidden
-// again.
-ControlText resume_text(const TerminalControls& controls);
-
 }  // namespace locomotive

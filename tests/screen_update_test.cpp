@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -65,6 +66,7 @@ public:
         motions_.insert_character = features.insert;
 
         rendition_.encoding = encoding;
+        rendition_.line_end = features.newline_returns ? "\n" : "\r\n";
         rendition_.erase_line = "\033[K";
         rendition_.erase_below = "\033[J";
         if (encoding == Encoding::terminal_glyphs) {
@@ -97,11 +99,14 @@ private:
 };
 
 // A model of a VT100-family terminal that understands exactly the controls above, with a
-// driver that turns a line feed into CR LF. A cell shows a character, in reverse video or not.
+// driver that turns a line feed into CR LF or not. A cell shows a character, in reverse video
+// or not.
 class ModelTerminal {
 public:
-    ModelTerminal(std::size_t columns, bool utf8)
-        : columns_(columns), utf8_(utf8), cells_(24, std::vector<Cell>(columns))
+    ModelTerminal(std::size_t columns, bool utf8, std::size_t rows = 24,
+                  bool line_feed_returns = true)
+        : columns_(columns), utf8_(utf8), line_feed_returns_(line_feed_returns),
+          cells_(rows, std::vector<Cell>(columns))
     {
     }
 
@@ -321,7 +326,8 @@ private:
         case '\n':
             EXPECT_LT(row_ + 1, cells_.size()) << "a line feed would scroll";
             ++row_;
-            column_ = 0;
+            if (line_feed_returns_)
+                column_ = 0;
             wrap_pending_ = false;
             return at + 1;
         case '\b':
@@ -344,6 +350,7 @@ private:
 
     std::size_t columns_;
     bool utf8_;
+    bool line_feed_returns_;
     std::vector<std::vector<Cell>> cells_;
     std::size_t row_ = 0;
     std::size_t column_ = 0;
@@ -354,12 +361,14 @@ private:
 };
 
 constexpr std::string_view home = "\033[1;1H";
+constexpr WindowSize window_80x24{24, 80};
 
 // The screen a whole redraw of `texts` gives on an empty terminal.
 std::vector<std::string> redrawn(const FrameTexts& texts, const MadeUpTerminal& terminal,
                                  std::size_t columns)
 {
-    ModelTerminal screen(columns, terminal.rendition().encoding == Encoding::utf8);
+    ModelTerminal screen(columns, terminal.rendition().encoding == Encoding::utf8, 24,
+                         terminal.motions().newline_returns);
     FrameBuffer buffer{};
     screen.feed(encode_frame(texts, terminal.rendition(), buffer, home));
     return screen.rows();
@@ -379,7 +388,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
 {
     constexpr std::int32_t frames = first_scroll_offset + 30;
     const MadeUpTerminal terminal(c.features, c.encoding, c.shift_out);
-    ModelTerminal screen(c.columns, c.encoding == Encoding::utf8);
+    ModelTerminal screen(c.columns, c.encoding == Encoding::utf8, 24, c.features.newline_returns);
     ScreenModel model;
     DisplayLines display_lines{};
     UpdateBuffer buffer{};
@@ -391,7 +400,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
         fill_window(offset, display_lines);
         const FrameTexts texts = frame_texts(display_lines);
         const std::string_view bytes = update_screen(
-            texts, terminal.rendition(), terminal.motions(), c.columns, model, buffer, home);
+            texts, terminal.rendition(), terminal.motions(), {24, c.columns}, model, buffer, home);
         if (frame > 0)
             planned_bytes += bytes.size();
         screen.feed(bytes);
@@ -470,10 +479,10 @@ std::string update(const SmallFrame& before, const SmallFrame& after,
     const MadeUpTerminal terminal(features, encoding, false);
     ScreenModel model;
     UpdateBuffer buffer{};
-    (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), 80, model,
-                        buffer, home);
-    return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(), 80,
-                                     model, buffer, home));
+    (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), window_80x24,
+                        model, buffer, home);
+    return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(),
+                                     window_80x24, model, buffer, home));
 }
 
 TEST(ScreenUpdate, ChoosesTheFewestBytes)
@@ -566,28 +575,100 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     UpdateBuffer buffer{};
 
     ScreenModel unknown;
-    EXPECT_EQ(
-        update_screen(texts, terminal.rendition(), terminal.motions(), 80, unknown, buffer, home),
-        redraw);
+    EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), window_80x24, unknown,
+                            buffer, home),
+              redraw);
     EXPECT_TRUE(unknown.known);
 
     CursorMotions no_cup = terminal.motions();
     no_cup.cursor_address = {};
     EXPECT_FALSE(can_address(no_cup));
-    EXPECT_EQ(update_screen(texts, terminal.rendition(), no_cup, 80, unknown, buffer, home),
-              redraw);
-
-    // Too narrow: lines would wrap.
     EXPECT_EQ(
-        update_screen(texts, terminal.rendition(), terminal.motions(), 79, unknown, buffer, home),
+        update_screen(texts, terminal.rendition(), no_cup, window_80x24, unknown, buffer, home),
         redraw);
 
     // Without an erase a redraw leaves what stood right of the lines: never known.
     Rendition no_erase = terminal.rendition();
     no_erase.erase_line = {};
     ScreenModel model;
-    (void)update_screen(texts, no_erase, terminal.motions(), 80, model, buffer, home);
+    (void)update_screen(texts, no_erase, terminal.motions(), window_80x24, model, buffer, home);
     EXPECT_FALSE(model.known);
+}
+
+TEST(ScreenUpdate, WholeRedrawCutWhereTheWindowIsSmallerThanTheFrame)
+{
+    const MadeUpTerminal terminal({}, Encoding::utf8, false);
+    const SmallFrame frame{{"abc"}};  // the texts point into it
+    const FrameTexts texts = texts_of(frame);
+    UpdateBuffer buffer{};
+    // Too narrow or too low: only what fits, and the screen is not known after it.
+    for (const WindowSize small : {WindowSize{24, 79}, WindowSize{13, 80}}) {
+        ScreenModel model;
+        model.known = true;
+        FrameBuffer cut{};
+        EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), small, model,
+                                buffer, home),
+                  encode_frame(texts, terminal.rendition(), cut, home, small));
+        EXPECT_FALSE(model.known);
+    }
+}
+
+// A frame with the cab windows' full blocks and a slash and a backslash at either end.
+FrameTexts frame_at(std::int32_t scroll_offset, DisplayLines& display_lines)
+{
+    fill_window(scroll_offset, display_lines);
+    return frame_texts(display_lines);
+}
+
+TEST(WholeFrame, InASmallerWindowOnlyWhatFitsWithNothingWrappedOrScrolled)
+{
+    // Look-alikes only: one byte a cell, so that a row is cut by its length.
+    Rendition ascii;
+    ascii.encoding = Encoding::terminal_glyphs;
+    ascii.erase_line = "\033[K";
+    ascii.erase_below = "\033[J";
+    DisplayLines display_lines{};
+    const FrameTexts texts = frame_at(114, display_lines);
+    FrameBuffer buffer{};
+    ModelTerminal whole(80, false);
+    whole.feed(encode_frame(texts, ascii, buffer, home));
+
+    for (const WindowSize window : {WindowSize{10, 60}, WindowSize{13, 80}, WindowSize{14, 79},
+                                    WindowSize{24, 40}, WindowSize{1, 2}}) {
+        SCOPED_TRACE(std::to_string(window.columns) + "x" + std::to_string(window.rows));
+        // The model fails the test at a line feed that would scroll and a write below it.
+        ModelTerminal screen(window.columns, false, window.rows);
+        screen.feed(encode_frame(texts, ascii, buffer, home, window));
+        // Nothing reaches the last column of a window narrower than the frame.
+        const std::size_t shown = window.columns < 80 ? window.columns - 1 : 80;
+        std::vector<std::string> wanted;
+        for (std::size_t row = 0; row < window.rows; ++row)
+            wanted.push_back(whole.rows()[row].substr(0, shown) +
+                             std::string(window.columns - shown, ' '));
+        EXPECT_EQ(screen.rows(), wanted);
+        if (window.columns < 80) {
+            EXPECT_EQ(screen.last_column_writes(), 0U);
+        }
+    }
+}
+
+TEST(WholeFrame, RightWhetherOrNotTheDriverReturnsTheCarriage)
+{
+    DisplayLines display_lines{};
+    const FrameTexts texts = frame_at(114, display_lines);
+    FrameBuffer buffer{};
+    for (const bool utf8 : {true, false}) {
+        TerminalEntry entry = ansi_terminal(24);
+        entry.newline_returns = true;
+        ModelTerminal returning(80, utf8);
+        returning.feed(encode_frame(texts, decide_controls(entry, utf8).rendition, buffer, home));
+
+        entry.newline_returns = false;
+        ModelTerminal straight_down(80, utf8, 24, false);
+        straight_down.feed(
+            encode_frame(texts, decide_controls(entry, utf8).rendition, buffer, home));
+        EXPECT_EQ(straight_down.rows(), returning.rows()) << (utf8 ? "UTF-8" : "glyphs");
+    }
 }
 
 }  // namespace

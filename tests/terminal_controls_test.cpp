@@ -101,7 +101,6 @@ std::string summary(const TerminalControls& controls)
     text += " | start " + std::string(start_text(controls).text());
     text += " | between " + std::string(between_frames(controls));
     text += " | restore " + std::string(restore_text(controls).text());
-    text += " | resume " + std::string(resume_text(controls).text());
     return text;
 }
 
@@ -122,25 +121,24 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
         {"every capability", [](TerminalEntry&) {},
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><sgr0><cnorm><ed> | resume <enacs><civis>"},
+         " | restore <rmacs><sgr0><cnorm><ed>"},
         {"no home: each frame on a cleared screen", [](TerminalEntry& e) { e.home = {}; },
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><civis>\n\n\n\n\n<clear> | between <clear>"
-         " | restore <rmacs><sgr0><cnorm><ed> | resume <enacs><civis>"},
+         " | restore <rmacs><sgr0><cnorm><ed>"},
         {"neither home nor clear: frames follow one another, nothing scrolled",
          [](TerminalEntry& e) { e.home = e.erase_screen = {}; },
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
-         " | start <enacs><civis> | between  | restore <rmacs><sgr0><cnorm><ed>"
-         " | resume <enacs><civis>"},
+         " | start <enacs><civis> | between  | restore <rmacs><sgr0><cnorm><ed>"},
         {"no rev: the block is '#'", [](TerminalEntry& e) { e.enter_reverse = {}; },
          "*q*x*l*k*m*j=*a# <smacs> <rmacs>   <el> <ed>"
          " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><cnorm><ed> | resume <enacs><civis>"},
+         " | restore <rmacs><cnorm><ed>"},
         {"no sgr0 and standout is not reverse: no reverse video",
          [](TerminalEntry& e) { e.leave_attributes = {}; },
          "*q*x*l*k*m*j=*a# <smacs> <rmacs>   <el> <ed>"
          " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><cnorm><ed> | resume <enacs><civis>"},
+         " | restore <rmacs><cnorm><ed>"},
         {"standout is reverse and rmso is shorter than sgr0",
          [](TerminalEntry& e) {
              e.enter_standout.text = "<rev>";
@@ -148,17 +146,17 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          },
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <so> <el> <ed>"
          " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><so><cnorm><ed> | resume <enacs><civis>"},
+         " | restore <rmacs><so><cnorm><ed>"},
         {"no civis, or no cnorm to bring the cursor back: the cursor stays",
          [](TerminalEntry& e) { e.show_cursor = {}; },
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><sgr0><ed> | resume <enacs>"},
+         " | restore <rmacs><sgr0><ed>"},
         {"no alternate set: look-alikes, no enacs",
          [](TerminalEntry& e) { e.leave_alternate = {}; },
          "-|++++=:~    <rev> <sgr0> <el> <ed>"
          " | start <civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <sgr0><cnorm><ed> | resume <civis>"},
+         " | restore <sgr0><cnorm><ed>"},
         {"switches too long to send, and an erase read too long",
          [&](TerminalEntry& e) {
              e.enter_alternate.text = too_long_switch;
@@ -167,19 +165,19 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
              e.erase_below.text = too_long_control;
          },
          "-|++++=:#       | start <civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <cnorm> | resume <civis>"},
+         " | restore <cnorm>"},
         {"no erases", [](TerminalEntry& e) { e.erase_line = e.erase_below = {}; },
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0>  "
          " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><sgr0><cnorm> | resume <enacs><civis>"},
+         " | restore <rmacs><sgr0><cnorm>"},
         {"padding carried out is sent as it is",
          [](TerminalEntry& e) { e.home.text = "<home>\0\0"sv; },
          "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
          " | start <enacs><civis><home>\0\0\n\n\n\n\n<home>\0\0 | between <home>\0\0"
-         " | restore <rmacs><sgr0><cnorm><ed> | resume <enacs><civis>"s},
+         " | restore <rmacs><sgr0><cnorm><ed>"s},
         {"hardcopy: nothing but the characters",
          [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
-         "-|++++=:#       | start  | between  | restore  | resume "},
+         "-|++++=:#       | start  | between  | restore "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -195,7 +193,7 @@ TEST(TerminalControls, AUtf8LocaleSwitchesNoGlyphModes)
     EXPECT_EQ(controls.rendition.encoding, Encoding::utf8);
     EXPECT_EQ(summary(controls),
               "-|++++=:#     <el> <ed> | start <civis><home>\n\n\n\n\n<home> | between <home>"
-              " | restore <cnorm><ed> | resume <civis>");
+              " | restore <cnorm><ed>");
 }
 
 TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)
@@ -206,7 +204,7 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)
     EXPECT_EQ(summary(decide_controls(entry, false)),
               "-|++++=:~    \033[7m \033[m \033[K \033[J"
               " | start \033[?25l\033[H\n\n\n\033[H | between \033[H"
-              " | restore \033[m\033[?25h\033[J | resume \033[?25l");
+              " | restore \033[m\033[?25h\033[J");
 }
 
 TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)

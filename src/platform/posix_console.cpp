@@ -50,8 +50,7 @@ public:
         controls_ = decide_controls(read_terminfo_entry(STDOUT_FILENO, terminfo_strings_), utf8);
         start_ = start_text(controls_);
         restore_ = restore_text(controls_);
-        resume_ = resume_text(controls_);
-        restore_terminal_on_signals({restore_.text(), resume_.text()});
+        watch_signals(restore_.text());
     }
 
     void write_frame(const FrameTexts& texts) override
@@ -60,27 +59,29 @@ public:
             frame_ = encode_frame(texts, controls_.rendition, frame_buffer_);
             return;
         }
-        // Only what changed, unless the screen may show something else than the last frame:
-        // before the first, after a stop (the shell wrote on it) or a resize. A window smaller
-        // than a frame wraps or scrolls its lines, so there every frame is drawn whole.
-        const bool continued = continued_since_last_asked();
-        // Asked before every frame, one cheap system call, so that a resize is noticed without
-        // a handler for SIGWINCH.
+        // A stop asked for meanwhile takes effect here, between two frames.
+        const bool stopped = stop_if_asked();
+        const bool continued = continued_since_last_asked() || stopped;
         const WindowSize size = window_size(STDOUT_FILENO);
-        const bool frame_fits = size.columns >= frame_columns && size.rows > rest_row;
-        if (!started_ || continued || size != last_size_ || !frame_fits)
+        // Only what changed, unless the screen may show something else than the last frame:
+        // before the first, after a stop (the shell wrote on it) or a resize, even one that
+        // came back to the same size (a terminal may have dropped lines meanwhile).
+        if (!started_ || continued || resized_since_last_asked() || size != last_size_)
             screen_.known = false;
         last_size_ = size;
         // A whole frame comes after the start, which scrolls what is on the screen into the
         // history: before the first frame, and after a stop, so that what the shell wrote
         // meanwhile is kept too. After a resize only the way back to the top-left corner.
-        const std::string_view prefix =
-            started_ && !continued ? between_frames(controls_) : start_.text();
+        const std::string_view top_left = between_frames(controls_);
+        const std::string_view prefix = started_ && !continued ? top_left : start_.text();
         started_ = true;
+        // Where frames follow one another rather than start at the top-left corner, they are
+        // never cut at the window's height.
+        const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
         // The frame is shown before the pause, in one write so that no terminal ever draws
         // half of it.
-        output_.write_whole(update_screen(texts, controls_.rendition, controls_.motions,
-                                          size.columns, screen_, frame_buffer_, prefix));
+        output_.write_whole(update_screen(texts, controls_.rendition, controls_.motions, window,
+                                          screen_, frame_buffer_, prefix));
     }
 
     void clear() override
@@ -101,7 +102,6 @@ private:
     TerminalControls controls_;
     ControlText start_;
     ControlText restore_;
-    ControlText resume_;
     bool started_ = false;
     WindowSize last_size_;
     ScreenModel screen_;

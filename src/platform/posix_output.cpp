@@ -48,11 +48,7 @@ StandardOutput::StandardOutput() : terminal_(isatty(STDOUT_FILENO) == 1)
     struct stat status {};
     if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode))
         return;
-    const off_t start = lseek(STDOUT_FILENO, 0, SEEK_CUR);
-    if (start < 0)
-        return;
     regular_file_ = true;
-    whole_end_ = start;
     // Past a file size limit SIGXFSZ would end the program in the middle of a frame: held off,
     // the write fails with EFBIG instead, the file is cut back, and then the signal comes.
     struct sigaction current {};
@@ -66,10 +62,13 @@ StandardOutput::StandardOutput() : terminal_(isatty(STDOUT_FILENO) == 1)
 
 void StandardOutput::write_whole(std::string_view bytes)
 {
-    const std::size_t size = bytes.size();
+    placed_known_ = true;
+    placed_start_ = -1;
+    placed_end_ = -1;
     while (!bytes.empty()) {
         const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (written > 0) {
+            note_placed(static_cast<std::size_t>(written));
             bytes.remove_prefix(static_cast<std::size_t>(written));
             continue;
         }
@@ -80,13 +79,32 @@ void StandardOutput::write_whole(std::string_view bytes)
             continue;
         fail(error);
     }
-    whole_end_ += static_cast<off_t>(size);
+}
+
+// The file's offset after a write is where the written bytes end, in append mode too.
+void StandardOutput::note_placed(std::size_t count)
+{
+    if (!regular_file_ || !placed_known_)
+        return;
+    const off_t end = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    const off_t start = end - static_cast<off_t>(count);
+    if (end < 0 || (placed_start_ >= 0 && start != placed_end_)) {
+        placed_known_ = false;
+        return;
+    }
+    if (placed_start_ < 0)
+        placed_start_ = start;
+    placed_end_ = end;
 }
 
 void StandardOutput::fail(int error) const
 {
-    if (regular_file_) {
-        const int cut = ftruncate(STDOUT_FILENO, whole_end_);
+    // Only what this write put at the file's end is cut off: never the user's bytes before it,
+    // nor another writer's after it or between its pieces.
+    struct stat status {};
+    if (regular_file_ && placed_known_ && placed_start_ >= 0 &&
+        fstat(STDOUT_FILENO, &status) == 0 && status.st_size == placed_end_) {
+        const int cut = ftruncate(STDOUT_FILENO, placed_start_);
         static_cast<void>(cut);  // the message goes out whether or not the cut worked
     }
     std::array<char, 256> message{};

@@ -16,16 +16,22 @@ public:
 
     // Writes all of `bytes`, going on after a signal and waiting while the output is full (also
     // where another process made it non-blocking). A write that fails for good ends the
-    // program, with status 1 and a line on standard error; a regular file is first cut back to
-    // the end of the last whole write, so that a capture holds whole frames only.
+    // program, with status 1 and a line on standard error; in a regular file the part of
+    // `bytes` already written is first cut off again, so that a capture holds whole frames.
     void write_whole(std::string_view bytes);
 
 private:
+    void note_placed(std::size_t count);
     [[noreturn]] void fail(int error) const;
 
     bool terminal_;
     bool regular_file_ = false;
-    off_t whole_end_ = 0;                 // where the last whole write ended, in a regular file
+    // Where the file put the bytes of the write in hand so far, learned from the file after
+    // each piece (in append mode nothing else tells): from `placed_start_` to `placed_end_`.
+    // Unknown where the file cannot say or another writer's bytes came between two pieces.
+    bool placed_known_ = true;
+    off_t placed_start_ = -1;  // -1: nothing written yet
+    off_t placed_end_ = -1;
     bool file_size_signal_held_ = false;  // SIGXFSZ ignored by us, to be raised after the cut
 };
 

@@ -19,10 +19,6 @@ struct TerminfoStrings {
 };
 
 // The window of the terminal on `fd` as its driver has it now; 0 by 0 where it does not know.
-struct WindowSize {
-    std::size_t rows = 0;
-    std::size_t columns = 0;
-};
 WindowSize window_size(int fd);
 
 // The entry of $TERM for the terminal on `fd`, every string through tputs so that padding such

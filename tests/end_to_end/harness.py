@@ -27,6 +27,7 @@ import struct
 import subprocess
 import termios
 import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pyte
@@ -177,18 +178,59 @@ class PipeRun:
 
 
 
-class TerminalRun:
-    """The program on a pseudo-terminal of its own (80x24), as its controlling terminal."""
+def side_by_side(test, cases, trial):
+    """Runs `trial(**case)` for every case in `cases` (dicts), each in a thread of its own, as
+    many at a time as there are processors to run their programs, then reports each as a
+    subtest of `test` with what it raised; returns what they returned, None for a failed one.
+    Each trial must have a terminal or process of its own. More at a time would not be faster:
+    each program keeps a processor busy, and one whose reader falls behind runs on into the
+    terminal's buffer, frames no one reads."""
+    workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    with ThreadPoolExecutor(max_workers=max(min(len(cases), workers or 1), 1)) as pool:
+        futures = [pool.submit(trial, **case) for case in cases]
+    results = []
+    for case, future in zip(cases, futures):
+        result = None  # for a trial that failed
+        with test.subTest(**case):
+            result = future.result()
+        results.append(result)
+    return results
 
-    def __init__(self, command=None, **env):
+
+def spawn_on_terminal(command, env, rows=24, columns=80, onlcr=True, report_fd=None):
+    """Starts `command` in a session of its own on a new pseudo-terminal of `rows` and
+    `columns`, as its controlling terminal; returns its process id and the terminal's master.
+    Without `onlcr` the terminal's driver adds no carriage return to a line feed. `report_fd`,
+    if given, is the command's descriptor 3. posix_spawn, not fork: tests start programs from
+    several threads at once."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    if not onlcr:
+        settings = termios.tcgetattr(slave)
+        settings[1] &= ~termios.ONLCR
+        termios.tcsetattr(slave, termios.TCSANOW, settings)
+    name = os.ttyname(slave)
+    # Opened after setsid, the terminal becomes the new session's controlling terminal.
+    actions = [(os.POSIX_SPAWN_OPEN, fd, name, os.O_RDWR, 0) for fd in (0, 1, 2)]
+    if report_fd is not None:
+        actions.append((os.POSIX_SPAWN_DUP2, report_fd, 3))
+    try:
+        pid = os.posix_spawn(command[0], command, env, file_actions=actions, setsid=True)
+    except BaseException:
+        os.close(master)
+        raise
+    finally:
+        os.close(slave)  # the settings stay with the terminal while its master is open
+    return pid, master
+
+
+class TerminalRun:
+    """The program on a pseudo-terminal of its own (80x24 unless told), as its controlling
+    terminal."""
+
+    def __init__(self, command=None, rows=24, columns=80, **env):
         command = command or RUN
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            try:
-                os.execve(command[0], command, clean_environment(**env))
-            finally:
-                os._exit(127)
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.pid, self.master = spawn_on_terminal(command, clean_environment(**env), rows, columns)
         self.output = Reader(self.master)
         self.received = b""
         self.screen = None  # what read_frames renders, from the first byte on
@@ -205,8 +247,10 @@ class TerminalRun:
     def read_frames(self, count):
         """What the program wrote up to the end of frame `count` of its first pass. Where the
         frames up to it are drawn whole, that is its last line end; where frames after the
-        first are drawn as what changed, the end of the read that completed frame `count`: the
-        screen shows its shape (which cells are not blank) with the cursor at its rest."""
+        first are drawn as what changed, the end of the piece of output that completed frame
+        `count`: the screen shows its shape (which cells are not blank) with the cursor at its
+        rest. The output is rendered in pieces, each up to an escape sequence or after a line
+        end, as a read may bring many frames where the reader has fallen behind."""
         if count > FRAMES_PER_PASS:
             raise ValueError("frames of the first pass only")
         want = frame_shape(offsets(count)[-1])
@@ -215,17 +259,26 @@ class TerminalRun:
             self.stream = pyte.Stream(self.screen)
             self.stream.use_utf8 = False
             self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
-            self.stream.feed(self.decoder.decode(self.received))
+            self.rendered_up_to = 0
         while True:
             cut = self.whole_frame_end(count)
             if cut is not None:
                 return self.received[:cut]
-            at_rest = (self.screen.cursor.y, self.screen.cursor.x) == (13, 0)
-            if count > 1 and at_rest and screen_shape(self.screen) == want:
-                return self.received
-            chunk = self.output.read_available()
-            self.received += chunk
-            self.stream.feed(self.decoder.decode(chunk))
+            while self.rendered_up_to < len(self.received):
+                start = self.rendered_up_to
+                data = self.received
+                ends = [data.find(b"\033", start + 1), data.find(b"\n", start) + 1]
+                end = min([e for e in ends if e > start] or [len(data)])
+                was_at_rest = self.at_rest()
+                self.stream.feed(self.decoder.decode(self.received[start:end]))
+                self.rendered_up_to = end
+                if count > 1 and not was_at_rest and self.at_rest() \
+                        and screen_shape(self.screen) == want:
+                    return self.received[:end]
+            self.received += self.output.read_available()
+
+    def at_rest(self):
+        return (self.screen.cursor.y, self.screen.cursor.x) == (13, 0)
 
     def whole_frame_end(self, count):
         """Where frame `count` ends if it and those before it were written whole, else None."""
@@ -239,6 +292,21 @@ class TerminalRun:
             if cut < 0:
                 return None
         return cut + 1
+
+    def wait_until_writes_block(self):
+        """Waits, not reading, until the program sleeps in a write because the terminal's
+        buffer is full: on Linux, until its state says it sleeps; elsewhere for a second."""
+        stat = Path(f"/proc/{self.pid}/stat")
+        if not stat.exists():
+            time.sleep(1.0)
+            return
+        deadline = time.monotonic() + READ_TIMEOUT
+        asleep = 0
+        while asleep < 2:  # twice in a row: not a moment's wait for the processor
+            if time.monotonic() > deadline:
+                raise AssertionError("the program's writes never blocked")
+            time.sleep(0.02)
+            asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
 
     def wait_for_end(self):
         """The wait status once the program has ended, keeping its output meanwhile."""
@@ -336,3 +404,148 @@ TERMINALS = [
 ]
 # A frame with both cab windows, whose full blocks no early frame shows.
 BLOCK_OFFSET = 114
+
+
+# The program rendered as it writes, on terminals that shrink as xterm does or keep a history.
+REST = (13, 0)  # where the cursor rests after a frame: under the rail line
+WAIT = 10.0  # seconds; a deadline for what takes milliseconds, generous for a loaded machine
+
+
+def appearance(term, locale):
+    """How the frames look on `term` in `locale`: (look-alike glyphs, full block reversed)."""
+    utf8 = "UTF-8" in locale
+    return ("" if utf8 else dict(TERMINALS)[term], not utf8)
+
+
+def frame_screens(term, locale, rows=24, columns=80):
+    """Every frame as a window of `rows` x `columns` shows it: its top-left part, where in a
+    window narrower than a frame nothing reaches the last column (terminals differ on where a
+    character there leaves the cursor); the screen's lines as a tuple, and the frame's offset
+    (the first frame's of those that look alike)."""
+    lookalikes, block_reversed = appearance(term, locale)
+    shown = columns - 1 if columns < 80 else columns
+    screens = {}
+    for offset in range(FRAMES_PER_PASS, 0, -1):
+        lines = [line[:shown].ljust(columns)
+                 for line in expected_screen(offset, lookalikes, block_reversed)]
+        lines = (lines + [" " * columns] * rows)[:rows]
+        screens.setdefault(tuple(lines), offset)
+    return screens
+
+
+def whole_frame_shown(screen, screens):
+    """The offset of the whole frame that `screen` shows with the cursor at rest, or None."""
+    at_rest = (screen.cursor.y, screen.cursor.x) == REST
+    return screens.get(tuple(screen.display)) if at_rest else None
+
+
+def describe(screen):
+    return f"cursor at {screen.cursor.y},{screen.cursor.x}; screen:\n" + "\n".join(screen.display)
+
+
+class ShrinkingScreen(pyte.Screen):
+    """A screen that, as xterm does, keeps the cursor's line when it gets lower: the lines above
+    it that no longer fit go off the top, those below it are dropped, and a narrower screen drops
+    the columns on the right; what a larger screen gains is blank. (pyte's own resize keeps what
+    it should drop where its lines were never written to.)"""
+
+    def resize(self, lines=None, columns=None):
+        lines, columns = lines or self.lines, columns or self.columns
+        gone = max(0, self.cursor.y - (lines - 1))
+        kept = {y - gone: self.buffer[y] for y in range(gone, min(self.lines, gone + lines))}
+        self.buffer.clear()
+        self.buffer.update(kept)
+        for line in self.buffer.values():
+            for x in range(columns, self.columns):
+                line.pop(x, None)
+        self.cursor.y -= gone
+        self.lines, self.columns = lines, columns
+        self.set_margins()
+        self.ensure_hbounds()
+        self.dirty.update(range(lines))
+
+
+class Terminal:
+    """`command` (the program by default) on a pseudo-terminal of its own, which has `rows` and
+    `columns` and, without `onlcr`, a driver that adds no carriage return before the command
+    starts; rendered as it writes by a terminal emulator of that size (with a history of
+    `history` lines, if given). `report_fd`, if given, is the command's descriptor 3."""
+
+    def __init__(self, term, locale, rows=24, columns=80, onlcr=True, history=None,
+                 command=None, report_fd=None):
+        command = command or RUN
+        env = clean_environment(LC_ALL=locale, **({"TERM": term} if term else {}))
+        self.pid, self.master = spawn_on_terminal(command, env, rows, columns, onlcr, report_fd)
+        self.screen = (pyte.HistoryScreen(columns, rows, history=history) if history
+                       else ShrinkingScreen(columns, rows))
+        self.stream = pyte.Stream(self.screen)
+        self.stream.use_utf8 = False  # honours character set designation and SO/SI
+        utf8 = "UTF-8" in locale
+        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
+        self.received = b""
+        self.ended = False
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        os.waitpid(self.pid, 0)
+        os.close(self.master)
+
+    def feed(self, data):
+        self.received += data
+        self.stream.feed(self.decoder.decode(data))
+
+    def read(self, timeout):
+        """Renders what comes within `timeout` seconds, one read's worth."""
+        if self.ended or not select.select([self.master], [], [], timeout)[0]:
+            return b""
+        try:
+            chunk = os.read(self.master, 65536)
+        except OSError:  # the terminal's programs have all gone
+            chunk = b""
+        self.ended = not chunk
+        self.feed(chunk)
+        return chunk
+
+    def read_for(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.read(max(0.0, deadline - time.monotonic()))
+
+    def wait_for(self, predicate, seconds=WAIT):
+        """Renders what comes until `predicate()` holds; false if it does not within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while not predicate():
+            if time.monotonic() > deadline:
+                return False
+            self.read(0.05)
+        return True
+
+    def resize(self, rows, columns):
+        """The window resized: the emulator's screen first, then the driver's size, which sends
+        SIGWINCH to the foreground process group."""
+        self.screen.resize(rows, columns)
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+    def shown(self):
+        return tuple(self.screen.display)
+
+    def whole_frame_shown(self, screens):
+        return whole_frame_shown(self.screen, screens)
+
+    def first_frame_end(self):
+        """Where the first frame's bytes end (its last line end), or None before they all came."""
+        cut = self.received.find(BANNER_TEXT)
+        for _ in range(12 if cut >= 0 else 0):  # the banner's own, then the ruler's to the rail's
+            cut = self.received.find(b"\n", cut + 1)
+            if cut < 0:
+                break
+        return None if cut < 0 else cut + 1
+
+    def describe(self):
+        return describe(self.screen)

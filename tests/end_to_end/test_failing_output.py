@@ -7,6 +7,7 @@ import resource
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -14,7 +15,7 @@ import unittest
 from pathlib import Path
 
 from harness import (READ_TIMEOUT, RUN, WINE, Reader, clean_environment, dumb_terminal_frames,
-                     expected_frame, offsets)
+                     expected_frame, offsets, side_by_side)
 
 # In the C locale a frame through a pipe or into a file is 836 bytes and its form feed.
 FRAME_SIZE = 837
@@ -23,6 +24,36 @@ FRAME_SIZE = 837
 def whole_frames(data):
     """The frames that `data` should hold, judged by its length: the first ones, each whole."""
     return b"".join(expected_frame(offset) + b"\f" for offset in offsets(len(data) // FRAME_SIZE))
+
+
+# Appends distinctive lines to the file that is its argument, one write each, a line a
+# millisecond, until a write fails or falls short; says "started" once the first is in, and at
+# the end how many bytes it wrote. (Python ignores SIGXFSZ: past a limit the write fails.)
+APPENDER = r"""
+import os, sys, time
+file = os.open(sys.argv[1], os.O_WRONLY | os.O_APPEND)
+written = 0
+for number in range(10**6):
+    line = b"another process's line %06d\n" % number
+    try:
+        count = os.write(file, line)
+    except OSError:
+        break
+    written += count
+    if count < len(line):
+        break
+    if number == 0:
+        print("started", flush=True)
+    time.sleep(0.001)
+print(written, flush=True)
+"""
+
+
+def appended(written):
+    """The first `written` bytes that APPENDER writes."""
+    lines = b"".join(b"another process's line %06d\n" % number
+                     for number in range(written // 30 + 1))
+    return lines[:written]
 
 
 def message(reason):
@@ -124,15 +155,84 @@ class WhenOutputFillsUp(unittest.TestCase):
                 self.assertEqual(self.capture(self.scratch / "frames", preexec_fn=limited(ignore_signal)),
                                  (status, message("File too large")))
 
-    def test_a_disk_that_fills_up(self):
-        disk = self.scratch / "disk"
+    def small_disk(self, name):
+        """A directory on a tmpfs of 64 KiB of its own."""
+        disk = self.scratch / name
         disk.mkdir()
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(disk)],
                                  capture_output=True, check=False)
         if mounted.returncode != 0:
             self.skipTest(f"cannot mount a tmpfs here: {mounted.stderr.decode().strip()}")
         self.addCleanup(subprocess.run, ["umount", str(disk)], check=False)
-        self.assertEqual(self.capture(disk / "frames"), (1, message("No space left on device")))
+        return disk
+
+    def test_a_disk_that_fills_up(self):
+        self.assertEqual(self.capture(self.small_disk("disk") / "frames"),
+                         (1, message("No space left on device")))
+
+    def test_appended_to_a_file_that_others_write_too(self):
+        # locomotive >> log: the shell opens the file to append and does not seek, so the
+        # program's output starts at offset 0 while its bytes go after the user's. Once the
+        # file stops growing (a file size limit for the shell and all it starts, or a disk
+        # that fills up) the cut-back removes only the program's bytes that make no whole
+        # frame: the user's 30,000 bytes stay, and so does every byte that another process
+        # appended meanwhile. Line by line or frame by frame, each one write, those and the
+        # program's whole frames are what follows, in the order they came.
+        user = b"".join(b"the user's line %05d\n" % n for n in range(30000 // 22 + 1))[:30000]
+        limit = len(user) + 20 * 1024
+        cases = [{"filled_by": filled_by, "another_process": another}
+                 for filled_by in ("file size limit", "full disk") for another in (False, True)]
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        def trial(**case):
+            by_limit = case["filled_by"] == "file size limit"
+            name = f"{case['another_process']}"
+            path = (self.scratch if by_limit else self.small_disk(f"disk-{name}")) / f"log-{name}"
+            path.write_bytes(user)
+            options = {"preexec_fn": limited} if by_limit else {}
+            appender = None
+            if case["another_process"]:
+                appender = subprocess.Popen([sys.executable, "-c", APPENDER, str(path)],
+                                            stdout=subprocess.PIPE, text=True, **options)
+                self.assertEqual(appender.stdout.readline(), "started\n")
+            process = subprocess.Popen(["sh", "-c", 'file=$1; shift; exec "$@" >> "$file"', "sh",
+                                        str(path), *RUN], stderr=subprocess.PIPE,
+                                       env=clean_environment(LC_ALL="C"), **options)
+            status = wait(process)
+            errors = process.stderr.read()
+            process.stderr.close()
+            others = b""
+            if appender:
+                others = appended(int(appender.communicate(timeout=READ_TIMEOUT)[0]))
+            data = path.read_bytes()
+            if by_limit:
+                self.assertEqual((status, errors), (-signal.SIGXFSZ, message("File too large")))
+            else:
+                self.assertEqual((status, errors), (1, message("No space left on device")))
+            self.assertEqual(data[: len(user)], user, "the user's bytes not all kept")
+            at, frames, theirs = len(user), 0, 0
+            while at < len(data):
+                line_end = others.find(b"\n", theirs) + 1 or len(others)
+                if theirs < len(others) and data.startswith(others[theirs:line_end], at):
+                    want, theirs = others[theirs:line_end], line_end
+                else:  # a frame starts with a line end, the other process's lines with a letter
+                    want = expected_frame(offsets(frames + 1)[-1]) + b"\f"
+                    frames += 1
+                got = data[at : at + len(want)]
+                self.assertEqual(got, want, f"at byte {at} of {len(data)}, after {frames - 1} "
+                                 f"frames and {theirs} bytes of the other process's")
+                at += len(want)
+            self.assertEqual(theirs, len(others), "the other process's bytes not all kept")
+            if case["another_process"]:
+                self.assertGreater(frames, 0, "no frame kept")
+            elif by_limit:
+                self.assertEqual(frames, (limit - len(user)) // FRAME_SIZE, "not as many as fit")
+            else:
+                self.assertGreater(frames, 10, "not as many as fit")
+
+        side_by_side(self, cases, trial)
 
 
 class WhenOutputIsNonBlocking(unittest.TestCase):

@@ -7,7 +7,7 @@ import unittest
 
 import pyte
 
-from harness import BLOCK_OFFSET, FRAMES_PER_PASS, WINE, TerminalRun, rendered
+from harness import BLOCK_OFFSET, FRAMES_PER_PASS, WINE, TerminalRun, rendered, side_by_side
 
 
 class Interrupted(unittest.TestCase):
@@ -25,29 +25,36 @@ class Interrupted(unittest.TestCase):
         self.assertFalse(any(screen.buffer[y][x].reverse for x in range(6)), "in reverse video")
         self.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
 
+    def interrupted(self, term, locale, interrupt, delay, blocked):
+        """One run, interrupted: outside UTF-8 once the full blocks are shown in reverse video,
+        in UTF-8, where nothing is, after a dozen frames of updates."""
+        with TerminalRun(LC_ALL=locale, TERM=term) as run:
+            utf8 = locale == "C.UTF-8"
+            run.read_frames(12 if utf8 else FRAMES_PER_PASS - BLOCK_OFFSET + 1)
+            if blocked:
+                run.wait_until_writes_block()
+            else:
+                time.sleep(delay)
+            if interrupt == b"\x03":
+                os.write(run.master, interrupt)
+            else:
+                os.kill(run.pid, interrupt)
+            status = run.wait_for_end()
+            expected_signal = signal.SIGINT if interrupt == b"\x03" else interrupt
+            self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+            self.assertEqual(os.WTERMSIG(status), expected_signal)
+            self.expect_prompt_on_a_clean_terminal(run.received, utf8)
+
     def test_interrupts_leave_the_terminal_clean(self):
         # Ctrl+C at moments spread over a frame, and Ctrl+C, SIGTERM and SIGHUP while the
-        # program's writes are blocked because the terminal has stopped reading for a second:
-        # wherever the frame was cut, the terminal is back to normal and clean below it.
+        # program's writes are blocked because the terminal has stopped reading: wherever the
+        # frame was cut, the terminal is back to normal and clean below it.
         moments = [(b"\x03", delay, False) for delay in (0.0, 0.001, 0.002, 0.003, 0.004)]
         moments += [(b"\x03", 0.0, True), (signal.SIGTERM, 0.0, True), (signal.SIGHUP, 0.0, True)]
-        for term in ("xterm-256color", "screen"):
-            for locale in ("C", "C.UTF-8"):
-                for interrupt, delay, blocked in moments:
-                    with self.subTest(term=term, locale=locale, interrupt=interrupt, delay=delay,
-                                      blocked=blocked), \
-                            TerminalRun(LC_ALL=locale, TERM=term) as run:
-                        run.read_frames(FRAMES_PER_PASS - BLOCK_OFFSET + 1)  # blocks shown
-                        time.sleep(1.0 if blocked else delay)
-                        if interrupt == b"\x03":
-                            os.write(run.master, interrupt)
-                        else:
-                            os.kill(run.pid, interrupt)
-                        status = run.wait_for_end()
-                        expected_signal = signal.SIGINT if interrupt == b"\x03" else interrupt
-                        self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
-                        self.assertEqual(os.WTERMSIG(status), expected_signal)
-                        self.expect_prompt_on_a_clean_terminal(run.received, locale == "C.UTF-8")
+        cases = [dict(term=term, locale=locale, interrupt=interrupt, delay=delay, blocked=blocked)
+                 for term in ("xterm-256color", "screen") for locale in ("C", "C.UTF-8")
+                 for interrupt, delay, blocked in moments]
+        side_by_side(self, cases, self.interrupted)
 
     def test_a_signal_while_output_is_stopped_acts_at_once(self):
         # Ctrl+S stops the terminal's output; the handler does not wait for a Ctrl+Q.

@@ -5,7 +5,6 @@ small for a frame, or resized, gets whole frames."""
 import codecs
 import fcntl
 import os
-import pty
 import re
 import select
 import shutil
@@ -15,14 +14,14 @@ import tempfile
 import termios
 import time
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pyte
 
 from harness import (BANNER_TEXT, FRAMES_PER_PASS, READ_TIMEOUT, RUN, TERMINALS, WINE,
                      block_cells, clean_environment, describe_screen_difference,
-                     expected_screen, frame_shape, offsets, reversed_cells, screen_shape)
+                     expected_screen, frame_shape, offsets, reversed_cells, screen_shape,
+                     side_by_side, spawn_on_terminal)
 
 # strace -ttt -xx: "[PID ]SECONDS write(1, "\x1b\x5b...", SIZE) = SIZE"
 WRITE = re.compile(r'^(?:\d+ +)?(\d+\.\d+) write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) = (\d+)$')
@@ -38,13 +37,8 @@ class TracedRun:
         self.trace = trace
         command = [shutil.which("strace"), "-f", "-ttt", "-e", "trace=write", "-e", "signal=none",
                    "-s", "1000000", "-xx", "-o", str(trace), *RUN]
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-                os.execve(command[0], command, clean_environment(**env))
-            finally:
-                os._exit(127)
+        self.pid, self.master = spawn_on_terminal(command, clean_environment(**env), rows,
+                                                  columns)
         self.received = b""
         # What the reader has seen, to tell how far the program has come.
         self.screen = pyte.Screen(columns, rows)
@@ -200,9 +194,11 @@ class ScreenUpdates(unittest.TestCase):
         cases = [(term, lookalikes, locale) for term, lookalikes in TERMINALS
                  for locale in ("C.UTF-8", "C")]
         # Side by side: each run takes its pauses, a pass of them, whatever the machine.
-        with ThreadPoolExecutor(max_workers=len(cases)) as pool:
-            traces = list(pool.map(lambda case: self.traced_pass(case[0], case[2]), cases))
+        traces = side_by_side(self, [dict(term=term, locale=locale) for term, _, locale in cases],
+                              self.traced_pass)
         for (term, lookalikes, locale), writes in zip(cases, traces):
+            if writes is None:
+                continue  # failed to run, and reported so
             with self.subTest(term=term, locale=locale):
                 utf8 = locale == "C.UTF-8"
                 self.assertIn(BANNER_TEXT, writes[0][1], "the first frame whole")

@@ -11,7 +11,8 @@ import pyte
 
 from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, TERMINALS, WINE, Reader,
                      TerminalRun, block_cells, clean_environment, describe_screen_difference,
-                     dumb_terminal_frames, expected_screen, offsets, rendered, reversed_cells)
+                     dumb_terminal_frames, expected_screen, offsets, rendered, reversed_cells,
+                     side_by_side)
 
 NOT_UTF8 = [{"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {}]  # {}: no locale set at all
 
@@ -33,17 +34,19 @@ class OnATerminal(unittest.TestCase):
         cases = [(term, lookalikes, env) for term, lookalikes in TERMINALS for env in NOT_UTF8]
         cases += [("xterm-256color", "", {"LC_ALL": "C.UTF-8"}), (None, unknown, {"LC_ALL": "C"}),
                   ("xterm-256color", "", {"LANG": "en_US.UTF-8"})]  # named, not installed
-        for term, lookalikes, env in cases:
-            settings = {**env, **({"TERM": term} if term else {})}
-            with self.subTest(**settings), TerminalRun(**settings) as run:
-                utf8 = "UTF-8" in "".join(env.values())
-                for frames in (1, 12, FRAMES_PER_PASS - BLOCK_OFFSET + 1):
-                    screen = rendered(run.read_frames(frames), utf8)
-                    offset = offsets(frames)[-1]
-                    self.expect_screen(screen, expected_screen(offset, lookalikes, not utf8),
-                                       f"after {frames} frames")
-                    self.assertEqual(screen.charset, 0, "left in the alternate character set")
-                    self.assertEqual(reversed_cells(screen), set() if utf8 else block_cells(offset))
+        side_by_side(self, [dict(term=term, lookalikes=lookalikes, env=env)
+                            for term, lookalikes, env in cases], self.whole_frames)
+
+    def whole_frames(self, term, lookalikes, env):
+        with TerminalRun(**env, **({"TERM": term} if term else {})) as run:
+            utf8 = "UTF-8" in "".join(env.values())
+            for frames in (1, 12, FRAMES_PER_PASS - BLOCK_OFFSET + 1):
+                screen = rendered(run.read_frames(frames), utf8)
+                offset = offsets(frames)[-1]
+                self.expect_screen(screen, expected_screen(offset, lookalikes, not utf8),
+                                   f"after {frames} frames")
+                self.assertEqual(screen.charset, 0, "left in the alternate character set")
+                self.assertEqual(reversed_cells(screen), set() if utf8 else block_cells(offset))
 
     def test_a_dumb_terminal_gets_no_escape_codes_and_frames_follow_one_another(self):
         with TerminalRun(LC_ALL="C", TERM="dumb") as run:
@@ -78,8 +81,8 @@ class OnATerminal(unittest.TestCase):
         for setting, output in (("terminal", None), ("pipe", subprocess.PIPE)):
             with self.subTest(output=setting), tempfile.TemporaryDirectory() as scratch:
                 trace = Path(scratch) / "writes"
-                command = ["strace", "-e", "trace=write", "-e", "signal=none", "-o", str(trace),
-                           "-s", "0", *RUN]
+                command = ["strace", "-ttt", "-e", "trace=write", "-e", "signal=none", "-o",
+                           str(trace), "-s", "0", *RUN]
                 env = {"LC_ALL": "C", "TERM": "xterm-256color"}
                 if output is None:
                     with TerminalRun([shutil.which("strace"), *command[1:]], **env) as run:
@@ -90,15 +93,24 @@ class OnATerminal(unittest.TestCase):
                     process.kill()
                     process.wait()
                     process.stdout.close()
-                sizes = [int(line.rsplit("= ", 1)[1]) for line in trace.read_text().splitlines()
-                         if line.startswith("write(1,") and "= " in line]
+                # "SECONDS write(1, ..., SIZE) = SIZE"
+                writes = [(float(line.split(" ", 1)[0]), int(line.rsplit("= ", 1)[1]))
+                          for line in trace.read_text().splitlines()
+                          if line.split(" ", 1)[1].startswith("write(1,") and "= " in line]
+                sizes = [size for _, size in writes]
                 frames = [size for size in sizes if size > 100]
                 if output is None:
                     # The first frame whole, then one update a frame, none for a frame that
                     # changes nothing (the first few of a pass): no write of its own for the
                     # way back, no frame in pieces. test_screen_updates.py renders each.
+                    # The reader may fall behind and the program run on, so frames are told
+                    # apart by the pause between them: a countdown that takes milliseconds on
+                    # any processor, where a frame's pieces would follow one another in
+                    # microseconds (the traced program waits for strace at each write).
                     self.assertGreater(sizes[0], 800, sizes)
-                    self.assertTrue(20 <= len(sizes) <= 31, sizes)
+                    self.assertGreaterEqual(len(sizes), 20, sizes)
+                    gaps = [later - earlier for (earlier, _), (later, _) in zip(writes, writes[1:])]
+                    self.assertGreater(min(gaps), 0.0005, "two writes in one frame")
                     self.assertTrue(all(0 < size < 300 for size in sizes[1:]), sizes)
                 else:  # each frame and its form feed, 837 bytes in code page 437
                     self.assertGreaterEqual(len(frames), 20, sizes)

@@ -1,0 +1,71 @@
+# The uninstall target's script: cmake -D BUILD_DIR=<build directory> -P uninstall.cmake.
+# Removes the files of the last install from that build directory, then the directories it made
+# that are empty then. The paths are taken line by line and never split as a CMake list, so
+# that a space or a quote in them changes nothing.
+# SPDX-License-Identifier: MIT
+set(manifest "${BUILD_DIR}/install_manifest.txt")
+set(record "${BUILD_DIR}/install_directories.txt")
+if(NOT EXISTS "${manifest}")
+    message(FATAL_ERROR "Nothing to uninstall: no ${manifest}, which an install writes")
+endif()
+
+# Calls `function` with each line of `text` in turn, from the line numbered `first` (0 the
+# first).
+function(for_each_line text first function)
+    set(number 0)
+    while(NOT text STREQUAL "")
+        string(FIND "${text}" "\n" end)
+        if(end LESS 0)
+            string(LENGTH "${text}" end)
+        endif()
+        string(SUBSTRING "${text}" 0 ${end} line)
+        string(LENGTH "${text}" length)
+        if(end LESS length)
+            math(EXPR end "${end} + 1")
+        endif()
+        string(SUBSTRING "${text}" ${end} -1 text)
+        if(number GREATER_EQUAL first AND NOT line STREQUAL "")
+            cmake_language(CALL ${function} "${line}")
+        endif()
+        math(EXPR number "${number} + 1")
+    endwhile()
+endfunction()
+
+function(remove_file path)
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+        message(STATUS "Removing: ${path}")
+        file(REMOVE "${path}")
+        if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+            message(SEND_ERROR "Could not remove ${path}")
+        endif()
+    endif()
+endfunction()
+
+# A directory that holds anything, such as a file another program put there since, stays.
+function(remove_directory_if_empty directory)
+    if(NOT IS_DIRECTORY "${directory}" OR IS_SYMLINK "${directory}")
+        return()
+    endif()
+    string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${directory}")  # itself, not a glob
+    file(GLOB entries LIST_DIRECTORIES true "${pattern}/*" "${pattern}/.*")
+    if(entries STREQUAL "")
+        message(STATUS "Removing the empty directory: ${directory}")
+        file(REMOVE_RECURSE "${directory}")
+        set_property(GLOBAL PROPERTY removed_a_directory ON)
+    endif()
+endfunction()
+
+file(READ "${manifest}" files)
+for_each_line("${files}" 0 remove_file)
+if(EXISTS "${record}")
+    # The prefix, then the directories the install made; again while a pass removes one, as a
+    # directory is empty once those in it are gone.
+    file(READ "${record}" directories)
+    set(removed ON)
+    while(removed)
+        set_property(GLOBAL PROPERTY removed_a_directory OFF)
+        for_each_line("${directories}" 1 remove_directory_if_empty)
+        get_property(removed GLOBAL PROPERTY removed_a_directory)
+    endwhile()
+endif()
+file(REMOVE "${manifest}" "${record}")

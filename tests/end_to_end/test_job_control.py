@@ -1,0 +1,215 @@
+# SPDX-License-Identifier: MIT
+"""End-to-end tests: stops and continues, as a shell's job control or a supervisor sends them."""
+import os
+import random
+import select
+import signal
+import sys
+import time
+import unittest
+
+import pyte
+
+from harness import RUN, WAIT, WINE, Terminal, frame_screens, side_by_side
+
+# Runs the program as a shell with job control runs a job: as the session leader on the
+# terminal, the program in a process group of its own made the foreground one, waited for with
+# WUNTRACED. Stop signals act only on such a job: the process group of a process whose parent
+# is in another session (pty.fork's child alone) is orphaned, and the system discards them.
+# What it sees goes, one line each, to the descriptor that is its first argument: the
+# program's pid, then "stopped SIGNAL", "continued", and at the end "status N", N as a shell
+# gives it (128 + the signal for a program that a signal ended).
+SHELL = r"""
+import os, signal, sys
+report, command = int(sys.argv[1]), sys.argv[2:]
+os.set_inheritable(report, False)  # the shell's, not the program's
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal over from either side
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpid())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(command[0], command)
+try:
+    os.setpgid(child, child)
+except OSError:  # the child has already run the program
+    pass
+os.tcsetpgrp(0, child)
+os.write(report, b"pid %d\n" % child)
+while True:
+    _, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED)
+    if os.WIFSTOPPED(status):
+        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
+    elif os.WIFCONTINUED(status):
+        os.write(report, b"continued\n")
+    else:
+        code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
+        os.write(report, b"status %d\n" % code)
+        break
+"""
+
+
+class Job(Terminal):
+    """The program as the foreground job of a shell on a terminal of its own."""
+
+    def __init__(self, term, locale):
+        self.reports, report = os.pipe()
+        super().__init__(term, locale, command=[sys.executable, "-c", SHELL, "3", *RUN],
+                         report_fd=report)
+        os.close(report)
+        self.reported = []
+        self.program = int(self.next_report(WAIT).split()[1])
+        self.screens = frame_screens(term, locale)
+
+    def __exit__(self, *exc):
+        try:
+            os.killpg(self.program, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        os.close(self.reports)
+        super().__exit__(*exc)
+
+    def next_report(self, seconds):
+        """The shell's next line, or None if it writes none within `seconds`."""
+        if not select.select([self.reports], [], [], seconds)[0]:
+            return None
+        line = b""
+        while not line.endswith(b"\n"):
+            byte = os.read(self.reports, 1)
+            if not byte:
+                return None
+            line += byte
+        self.reported.append(line.decode().strip())
+        return self.reported[-1]
+
+    def wait_for_report(self, prefix):
+        """Reads what the shell reports, rendering the terminal meanwhile, until a line that
+        starts with `prefix`; None if none comes within WAIT seconds."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            line = self.next_report(0.0)
+            if line is not None and line.startswith(prefix):
+                return line
+            if line is None:
+                self.read(0.02)
+        return None
+
+    def state(self):
+        """The program's state as the system has it: R running, T stopped, and so on."""
+        try:
+            with open(f"/proc/{self.program}/stat") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return "gone"
+
+    def frames_go_on(self):
+        """True once the screen has shown two different whole frames from now on."""
+        seen = set()
+
+        def two_frames():
+            offset = self.whole_frame_shown(self.screens)
+            if offset is not None:
+                seen.add(offset)
+            return len(seen) >= 2
+
+        return self.wait_for(two_frames)
+
+    def stopped(self):
+        """True once the program is stopped and the shell's last report says so."""
+        def settled():
+            while self.next_report(0.0) is not None:
+                pass
+            return self.state() == "T" and self.reported[-1].startswith("stopped")
+
+        return self.wait_for(settled)
+
+    def describe(self):
+        while self.next_report(0.0) is not None:
+            pass
+        return (f"program state {self.state()}, the shell reported {self.reported}; "
+                + super().describe())
+
+    def interrupt(self):
+        """Ctrl+C typed: the shell's status for the program."""
+        os.write(self.master, b"\x03")
+        line = self.wait_for_report("status")
+        return None if line is None else int(line.split()[1])
+
+
+def storm(job, chance):
+    """10 to 50 stops, each followed by a continue, as fast as they can be sent, to the program
+    or to its process group; what was sent, in words."""
+    pairs = chance.randint(10, 50)
+    send = chance.choice((os.kill, os.killpg))
+    for _ in range(pairs):
+        send(job.program, signal.SIGTSTP)
+        send(job.program, signal.SIGCONT)
+    return f"{pairs} pairs sent with {send.__name__}"
+
+
+class JobControl(unittest.TestCase):
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs a POSIX terminal and job control")
+
+    def test_storms_of_stops_and_continues_end_with_the_program_running(self):
+        # A supervisor, or Ctrl+Z and fg in a fast loop: 10 to 50 stops each followed by a
+        # continue, as fast as they can be sent, to the program or to its process group. The
+        # last asks it to go on, so it does: the frames go on after every storm, and Ctrl+C
+        # ends it.
+        cases = [{"seed": seed, "locale": locale}
+                 for seed in range(2) for locale in ("C.UTF-8", "C")]
+
+        def trial(**case):
+            chance = random.Random(case["seed"])
+            with Job("xterm-256color", case["locale"]) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                for number in range(1, 4):
+                    sent = storm(job, chance)
+                    self.assertTrue(job.frames_go_on(),
+                                    f"no frames after storm {number} of {sent}: "
+                                    + job.describe())
+                self.assertEqual(job.interrupt(), 130, job.describe())
+
+        side_by_side(self, cases, trial)
+
+    def test_a_stop_restores_the_terminal_and_a_continue_goes_on(self):
+        # Ctrl+Z at moments spread over a frame, alone or after a storm of stops and continues:
+        # the program stays stopped, and meanwhile the terminal is back to normal (the cursor
+        # shown, the normal character set and attributes); once it is continued, the frames go
+        # on, and Ctrl+C ends it.
+        cases = [{"term": term, "locale": locale, "delay": 0.001 * n, "storm": None}
+                 for n, (term, locale) in enumerate((term, locale)
+                                                     for term in ("xterm-256color", "vt100")
+                                                     for locale in ("C", "C.UTF-8"))]
+        cases += [{"term": "xterm-256color", "locale": "C", "delay": 0.0, "storm": seed}
+                  for seed in range(4)]
+
+        def restored(screen):
+            return (pyte.modes.DECTCEM in screen.mode and screen.charset == 0
+                    and screen.g0_charset == pyte.charsets.LAT1_MAP
+                    and not screen.cursor.attrs.reverse)
+
+        def trial(**case):
+            with Job(case["term"], case["locale"]) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                time.sleep(case["delay"])
+                sent = "nothing"
+                if case["storm"] is not None:
+                    sent = storm(job, random.Random(case["storm"]))
+                os.write(job.master, b"\x1a")
+                self.assertTrue(job.stopped(), f"not stopped after {sent} and Ctrl+Z: "
+                                + job.describe())
+                self.assertTrue(job.wait_for(lambda: restored(job.screen)),
+                                f"stopped with the terminal not restored (modes {job.screen.mode},"
+                                f" G0 {job.screen.g0_charset[0x71]!r} for q): " + job.describe())
+                os.killpg(job.program, signal.SIGCONT)
+                self.assertTrue(job.frames_go_on(), "no frames after the continue: "
+                                + job.describe())
+                self.assertEqual(job.interrupt(), 130, job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
