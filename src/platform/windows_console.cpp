@@ -41,7 +41,7 @@ bool is_console(HANDLE handle)
 // Ctrl+C ends the process from a thread of its own, which stops the main thread wherever it is,
 // and that may be inside system(), which creates the command interpreter suspended and lets it
 // run just after: one left suspended never runs nor ends, and keeps the console window and the
-// output open (under Wine, about one Ctrl+C in six). In a job that closes with this process the
+// output open (under Wine, about one Ctrl+C in ten). In a job that closes with this process the
 // command interpreters end with it. The job's handle is not inheritable, as system() passes
 // handles on: a child that held it would keep the job open. Where the process cannot have a job
 // of its own (it is in one already, before Windows 8), it runs without.
