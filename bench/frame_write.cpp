@@ -1,5 +1,5 @@
 // frame_write.cpp - times how long the console takes to take one whole frame.
-// Writes frames to this process's console as the animation does, without pause or clear, and
+// Writes frames to this process's console as the animation does, without pause or end, and
 // reports on standard error the median and the slowest time a frame's write took.
 // SPDX-License-Identifier: MIT
 #include <algorithm>
@@ -22,7 +22,7 @@ int main()
         fill_window(static_cast<std::int32_t>(first_scroll_offset - frame % 243), display_lines);
         const FrameTexts texts = frame_texts(display_lines);
         const auto start = std::chrono::steady_clock::now();
-        console.write_frame(texts);
+        console.show_frame(texts);
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         microseconds.at(frame) = took.count();

@@ -1,4 +1,4 @@
-// console.hpp - what the frame loop needs of its platform: a frame written, and the clear.
+// console.hpp - what the frame loop needs of its platform, and where a frame stands on the screen.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -15,10 +15,29 @@ namespace locomotive {
 inline constexpr std::size_t frame_text_count = 2 + picture_row_count + 1;
 using FrameTexts = std::array<std::string_view, frame_text_count>;
 
-// On the screen a frame covers 13 rows: the banner's three, the ruler, the display lines and
-// the rail line. Its widest line, the ruler, has 80 columns.
+// The frame's place on the screen, from its top-left corner. It covers 13 rows: the banner's
+// three, the ruler, the display lines and the rail line.
 inline constexpr std::size_t frame_line_count = 3 + 1 + picture_row_count + 1;
+// Its widest line, the ruler, has 80 columns; the 80th is the ruler's blank.
 inline constexpr std::size_t frame_columns = ruler.size();
+// Only the first 79 columns are ever written where the screen is updated; the 80th is only
+// erased, so that no update writes into the last column of an 80-column window, where
+// terminals differ on where the cursor goes next.
+inline constexpr std::size_t written_columns = window_width;
+// Between frames the cursor rests at column 0 of the row under the rail line.
+inline constexpr std::size_t cursor_rest_row = frame_line_count;
+
+// A terminal's window, in rows and columns; 0 where nobody knows.
+struct WindowSize {
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+};
+
+// Whether a frame, with the cursor at its rest under the rail line, fits in `window`.
+constexpr bool frame_fits(WindowSize window)
+{
+    return window.columns >= frame_columns && window.rows > cursor_rest_row;
+}
 
 class Console {
 public:
@@ -29,14 +48,15 @@ public:
     Console& operator=(Console&&) = delete;
     virtual ~Console() = default;
 
-    // Writes the frame's texts, each with a line end. On a console or terminal the whole frame
-    // is on the screen when this returns; otherwise it may wait for the clear. Failures are
-    // ignored.
-    virtual void write_frame(const FrameTexts& texts) = 0;
+    // Shows the frame's texts, each followed by a line end, before its pause. On a console or
+    // terminal the frame is on the screen when this returns; into a file or pipe it may be held
+    // until end_frame.
+    virtual void show_frame(const FrameTexts& texts) = 0;
 
-    // Empties the screen so that the next frame starts at its top-left corner. Where that cannot
-    // be done the next frame simply follows the last one.
-    virtual void clear() = 0;
+    // Ends the frame once its pause is over. A file or pipe is sent what is held, with a form
+    // feed after the frame; the Windows console is cleared (by "cls", which sends a form feed
+    // where it is redirected); on a terminal the next frame simply draws over this one.
+    virtual void end_frame() = 0;
 };
 
 // The console of this process, set up on first use. Each operating system has its own.

@@ -1,8 +1,8 @@
-// frame_encoding.cpp - code page 437 to UTF-8, UTF-16 or a terminal's glyphs, with the erases.
+// frame_encoding.cpp - a frame's texts as lines, each cell's form, the whole frame and UTF-16.
 // SPDX-License-Identifier: MIT
 #include "frame_encoding.hpp"
 
-#include <limits>
+#include <algorithm>
 
 namespace locomotive {
 
@@ -30,69 +30,6 @@ const Glyph* glyph_of(char byte)
     return index < 0 ? nullptr : &drawing_glyphs[static_cast<std::size_t>(index)];
 }
 
-// Appends to a FrameBuffer. The buffer is sized for the worst frame, so nothing of a frame is
-// ever cut; that is why control strings are limited in length.
-class FrameWriter {
-public:
-    explicit FrameWriter(FrameBuffer& out) : out_(out) {}
-
-    void put(char byte)
-    {
-        if (used_ < out_.size())
-            out_[used_++] = byte;
-    }
-
-    void put_control(std::string_view control, std::size_t longest)
-    {
-        if (control.size() > longest)
-            return;
-        for (const char byte : control)
-            put(byte);
-    }
-
-    void put_utf8(char32_t character)
-    {
-        const Utf8Character utf8 = utf8_of(character);
-        for (std::size_t i = 0; i < utf8.size; ++i)
-            put(utf8.bytes[i]);
-    }
-
-    [[nodiscard]] std::string_view written() const { return {out_.data(), used_}; }
-
-private:
-    FrameBuffer& out_;
-    std::size_t used_ = 0;
-};
-
-bool usable_switch(std::string_view control)
-{
-    return !control.empty() && control.size() <= longest_switch;
-}
-
-// A glyph's mode where both its switches can be sent, its look-alike where not: a letter of
-// the alternate set must never reach the screen as a letter.
-TerminalGlyph shown_glyph(std::size_t glyph, const Rendition& rendition)
-{
-    const TerminalGlyph shown = rendition.terminal_glyphs[glyph];
-    if (shown.mode == GlyphMode::normal || (usable_switch(switch_into(shown.mode, rendition)) &&
-                                            usable_switch(switch_out_of(shown.mode, rendition))))
-        return shown;
-    return {drawing_glyphs[glyph].lookalike, GlyphMode::normal};
-}
-
-// Writes one character of a text in the terminal's glyphs, switching modes only where a run
-// of one mode starts or ends; `mode` carries the state from character to character.
-void put_terminal_glyph(char byte, const Rendition& rendition, GlyphMode& mode, FrameWriter& writer)
-{
-    const TerminalGlyph shown = shown_terminal_glyph(byte, rendition);
-    if (shown.mode != mode) {
-        writer.put_control(switch_out_of(mode, rendition), longest_switch);
-        writer.put_control(switch_into(shown.mode, rendition), longest_switch);
-        mode = shown.mode;
-    }
-    writer.put(shown.byte);
-}
-
 // Whether a code set reads "utf8" in lower case once '-' and '_' are left out.
 bool is_utf8_codeset(std::string_view codeset)
 {
@@ -111,37 +48,20 @@ bool is_utf8_codeset(std::string_view codeset)
 
 }  // namespace
 
-std::string_view switch_into(GlyphMode mode, const Rendition& rendition)
+CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs)
 {
-    switch (mode) {
-    case GlyphMode::alternate:
-        return rendition.enter_alternate;
-    case GlyphMode::reverse:
-        return rendition.enter_reverse;
-    case GlyphMode::normal:
-        break;
+    CellForms forms = cp437_cells();
+    for (std::size_t value = 0; value < forms.size(); ++value) {
+        const int glyph = glyph_indexes[value];
+        if (encoding == Encoding::utf8) {
+            const Utf8Character utf8 = utf8_of(unicode_of(static_cast<char>(value)));
+            forms[value] = {utf8.bytes, utf8.size, GlyphMode::normal};
+        } else if (encoding == Encoding::terminal_glyphs && glyph >= 0) {
+            const TerminalGlyph& shown = glyphs[static_cast<std::size_t>(glyph)];
+            forms[value] = {{shown.byte}, 1, shown.mode};
+        }
     }
-    return {};
-}
-
-std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition)
-{
-    switch (mode) {
-    case GlyphMode::alternate:
-        return rendition.leave_alternate;
-    case GlyphMode::reverse:
-        return rendition.leave_reverse;
-    case GlyphMode::normal:
-        break;
-    }
-    return {};
-}
-
-TerminalGlyph shown_terminal_glyph(char byte, const Rendition& rendition)
-{
-    const int index = glyph_indexes[static_cast<unsigned char>(byte)];
-    return index < 0 ? TerminalGlyph{byte, GlyphMode::normal}
-                     : shown_glyph(static_cast<std::size_t>(index), rendition);
+    return forms;
 }
 
 char32_t unicode_of(char byte)
@@ -175,92 +95,78 @@ bool names_utf8(std::string_view codeset_or_locale)
     return is_utf8_codeset(codeset);
 }
 
-bool frame_fits(WindowSize window)
+FrameLines frame_lines(const FrameTexts& texts)
 {
-    return window.columns >= frame_columns && window.rows > frame_line_count;
+    FrameLines lines;
+    for (ScreenLine& line : lines.cells)
+        line.fill(' ');
+    std::size_t row = 0;
+    const auto end_line = [&] { ++row; };
+    for (const std::string_view text : texts) {
+        for (const char byte : text) {
+            if (byte == '\n') {
+                end_line();
+            } else if (row < frame_line_count && lines.lengths[row] < frame_columns) {
+                lines.cells[row][lines.lengths[row]++] = byte;
+            }
+        }
+        end_line();
+    }
+    return lines;
+}
+
+std::string_view encode_frame(const FrameLines& lines, const Rendition& rendition, FrameBuffer& out,
+                              std::string_view prefix, WindowSize window)
+{
+    // A character in a window's last column leaves the cursor where terminals differ on what
+    // follows; a line end on its last row scrolls the user's history away.
+    const std::size_t line_limit =
+        window.columns > 0 && window.columns < frame_columns ? window.columns - 1 : frame_columns;
+    const std::size_t last_row =
+        window.rows > 0 && window.rows <= frame_line_count ? window.rows - 1 : frame_line_count;
+
+    out.clear();
+    out.append(prefix);
+    for (std::size_t row = 0; row < frame_line_count; ++row) {
+        GlyphMode mode = GlyphMode::normal;
+        const std::size_t length = std::min(lines.lengths[row], line_limit);
+        for (std::size_t column = 0; column < length; ++column) {
+            const CellForm& cell =
+                rendition.cells[static_cast<unsigned char>(lines.cells[row][column])];
+            if (cell.mode != mode) {
+                out.append(switch_out_of(mode, rendition));
+                out.append(switch_into(cell.mode, rendition));
+                mode = cell.mode;
+            }
+            out.append(text_of(cell));
+        }
+        out.append(switch_out_of(mode, rendition));
+        out.append(rendition.erase_line);
+        if (row == last_row)
+            return out.text();
+        out.append(rendition.line_end);
+    }
+    out.append(rendition.erase_below);
+    return out.text();
 }
 
 std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
                               std::string_view prefix, WindowSize window)
 {
-    // A character in a window's last column leaves the cursor where terminals differ on what
-    // follows; a line end on its last row scrolls the user's history away.
-    constexpr std::size_t no_limit = std::numeric_limits<std::size_t>::max();
-    const std::size_t line_limit =
-        window.columns > 0 && window.columns < frame_columns ? window.columns - 1 : no_limit;
-    const std::size_t last_row =
-        window.rows > 0 && window.rows <= frame_line_count ? window.rows - 1 : no_limit;
-
-    FrameWriter writer(out);
-    writer.put_control(prefix, longest_frame_prefix);
-    GlyphMode mode = GlyphMode::normal;
-    std::size_t row = 0;
-    std::size_t column = 0;
-    // False once the window's last row is written.
-    const auto end_line = [&] {
-        writer.put_control(switch_out_of(mode, rendition), longest_switch);
-        mode = GlyphMode::normal;
-        writer.put_control(rendition.erase_line, longest_control);
-        if (row == last_row)
-            return false;
-        writer.put_control(rendition.line_end, 2);
-        ++row;
-        column = 0;
-        return true;
-    };
-    for (const std::string_view text : texts) {
-        for (const char byte : text) {
-            if (byte == '\n') {
-                if (!end_line())
-                    return writer.written();
-                continue;
-            }
-            if (column++ >= line_limit)
-                continue;
-            switch (rendition.encoding) {
-            case Encoding::cp437:
-                writer.put(byte);
-                break;
-            case Encoding::utf8: {
-                writer.put_utf8(unicode_of(byte));
-                break;
-            }
-            case Encoding::terminal_glyphs:
-                put_terminal_glyph(byte, rendition, mode, writer);
-                break;
-            }
-        }
-        if (!end_line())
-            return writer.written();
-    }
-    writer.put_control(rendition.erase_below, longest_control);
-    return writer.written();
+    return encode_frame(frame_lines(texts), rendition, out, prefix, window);
 }
 
 std::u16string_view encode_wide_frame(const FrameTexts& texts, WideFrameBuffer& out)
 {
-    std::size_t used = 0;
-    const auto put = [&](char16_t unit) {
-        if (used < out.size())
-            out[used++] = unit;
-    };
-    const auto put_character = [&](char byte) {
-        if (byte == '\n') {
-            put(u'\r');
-            put(u'\n');
-            return;
-        }
-        const Glyph* glyph = glyph_of(byte);
-        // Every glyph lies in the Basic Multilingual Plane: one UTF-16 unit.
-        put(glyph != nullptr ? static_cast<char16_t>(glyph->unicode)
-                             : static_cast<char16_t>(static_cast<unsigned char>(byte)));
-    };
-    for (const std::string_view text : texts) {
-        for (const char byte : text)
-            put_character(byte);
-        put_character('\n');
+    const FrameLines lines = frame_lines(texts);
+    out.clear();
+    for (std::size_t row = 0; row < frame_line_count; ++row) {
+        for (std::size_t column = 0; column < lines.lengths[row]; ++column)
+            // Every glyph lies in the Basic Multilingual Plane: one UTF-16 unit.
+            out.append(static_cast<char16_t>(unicode_of(lines.cells[row][column])));
+        out.append(u"\r\n");
     }
-    return {out.data(), used};
+    return out.text();
 }
 
 }  // namespace locomotive

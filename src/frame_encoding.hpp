@@ -1,4 +1,4 @@
-// frame_encoding.hpp - turns a frame's code page 437 texts into what a console is sent.
+// frame_encoding.hpp - a frame's code page 437 texts as its lines, and as what an output is sent.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -41,12 +41,41 @@ constexpr TerminalGlyphs lookalike_glyphs()
 inline constexpr std::size_t longest_switch = 32;  // into or out of a glyph mode
 inline constexpr std::size_t longest_control = 256;
 
-// Everything that decides a frame's bytes. The control strings are ready to send (padding
-// already carried out) and may be empty; a glyph's mode is used only where both its switches
-// are there.
+// What an output is sent for one code page 437 byte of a frame: one to three bytes, in a glyph
+// mode.
+struct CellForm {
+    std::array<char, 3> bytes{};
+    std::size_t size = 0;
+    GlyphMode mode = GlyphMode::normal;
+};
+
+constexpr std::string_view text_of(const CellForm& form)
+{
+    return {form.bytes.data(), form.size};
+}
+using CellForms = std::array<CellForm, 256>;
+
+// Every byte value as itself, as a file or a pipe gets it in code page 437; made while
+// compiling.
+constexpr CellForms cp437_cells()
+{
+    CellForms forms{};
+    for (std::size_t value = 0; value < forms.size(); ++value)
+        forms[value] = {{static_cast<char>(value)}, 1, GlyphMode::normal};
+    return forms;
+}
+
+// The form of every byte value in `encoding`: as itself in code page 437, as the Unicode
+// character of its glyph in UTF-8; in a terminal's glyphs an ASCII byte as itself and a drawing
+// character as `glyphs` has it.
+CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs = lookalike_glyphs());
+
+// How one output draws a frame, decided once: the form of each cell, the switches into and
+// out of the glyph modes those forms use, the erases and the line end. The control strings are
+// ready to send (padding carried out) and may be empty; a cell is in a glyph mode other than
+// the normal one only where both its switches are there.
 struct Rendition {
-    Encoding encoding = Encoding::cp437;
-    TerminalGlyphs terminal_glyphs = lookalike_glyphs();
+    CellForms cells = cp437_cells();
     std::string_view enter_alternate;  // smacs
     std::string_view leave_alternate;  // rmacs
     std::string_view enter_reverse;    // rev
@@ -57,13 +86,18 @@ struct Rendition {
 };
 
 // The switch into `mode`, and out of it; nothing for the normal mode.
-std::string_view switch_into(GlyphMode mode, const Rendition& rendition);
-std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition);
-
-// What a terminal in the terminal glyphs encoding is sent for the code page 437 `byte`: an
-// ASCII byte as itself, a drawing glyph in its mode where both switches of that mode can be
-// sent, its look-alike where not.
-TerminalGlyph shown_terminal_glyph(char byte, const Rendition& rendition);
+constexpr std::string_view switch_into(GlyphMode mode, const Rendition& rendition)
+{
+    return mode == GlyphMode::alternate ? rendition.enter_alternate
+           : mode == GlyphMode::reverse ? rendition.enter_reverse
+                                        : std::string_view{};
+}
+constexpr std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition)
+{
+    return mode == GlyphMode::alternate ? rendition.leave_alternate
+           : mode == GlyphMode::reverse ? rendition.leave_reverse
+                                        : std::string_view{};
+}
 
 // The Unicode character of a code page 437 byte of the frame's texts.
 char32_t unicode_of(char byte);
@@ -77,6 +111,47 @@ Utf8Character utf8_of(char32_t character);
 
 // Whether a locale's code set, or a locale's name such as "en_US.UTF-8@euro", says UTF-8.
 bool names_utf8(std::string_view codeset_or_locale);
+
+// Text appended into room of a fixed size, for everything the program sends. A piece that
+// does not fit whole is left out, and append says so; the room of each kind of text is sized
+// where it is declared so that what the program sends always fits.
+template <typename Char, std::size_t Size>
+class BoundedText {
+public:
+    BoundedText() = default;
+    explicit BoundedText(std::basic_string_view<Char> piece) { append(piece); }
+
+    bool append(std::basic_string_view<Char> piece, std::size_t times = 1)
+    {
+        if (piece.size() * times > Size - size_)
+            return false;
+        for (; times > 0; --times)
+            size_ += piece.copy(bytes_.data() + size_, piece.size());
+        return true;
+    }
+    bool append(Char unit) { return append({&unit, 1}); }
+    void clear() { size_ = 0; }
+
+    [[nodiscard]] std::basic_string_view<Char> text() const { return {bytes_.data(), size_}; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] static constexpr std::size_t room() { return Size; }
+
+private:
+    std::array<Char, Size> bytes_{};
+    std::size_t size_ = 0;
+};
+
+// One screen line of a frame as its code page 437 cells.
+using ScreenLine = std::array<char, frame_columns>;
+
+// A frame as the lines it shows: its texts split at their line ends, blank to the right, and
+// how many cells of each line the texts give, which a whole frame writes before the erase.
+struct FrameLines {
+    std::array<ScreenLine, frame_line_count> cells{};
+    std::array<std::size_t, frame_line_count> lengths{};
+};
+FrameLines frame_lines(const FrameTexts& texts);
 
 namespace detail {
 
@@ -99,6 +174,7 @@ inline constexpr std::size_t frame_line_ends = detail::newline_count(banner) + f
 // What a terminal may be sent before a frame: the controls that ready it, or scroll the
 // user's screen into the history.
 inline constexpr std::size_t longest_frame_prefix = 4096;
+using ControlText = BoundedText<char, longest_frame_prefix>;
 
 // Room for a frame however it is drawn: its prefix, each character as three bytes of UTF-8 or
 // between switches of its own, every line end (CR LF at most) with its erase, the erase below,
@@ -106,30 +182,24 @@ inline constexpr std::size_t longest_frame_prefix = 4096;
 inline constexpr std::size_t frame_buffer_size =
     longest_frame_prefix + frame_characters * (2 * longest_switch + 3) +
     frame_line_ends * (longest_control + 2) + longest_control + 1;
-using FrameBuffer = std::array<char, frame_buffer_size>;
+using FrameBuffer = BoundedText<char, frame_buffer_size>;
 
-// A terminal's window, in rows and columns; 0 where nobody knows.
-struct WindowSize {
-    std::size_t rows = 0;
-    std::size_t columns = 0;
-};
-
-// Whether a frame, with the cursor at its rest under the rail line, fits in `window`.
-bool frame_fits(WindowSize window);
-
-// Writes `prefix`, then the frame's texts, each followed by a line end, into `out` in
-// `rendition`; returns the part used. Each run of characters in one glyph mode stands between
-// one switch in and one switch out, which never spans a line end, so every line starts in the
-// normal mode. Where `window` is known and smaller than the frame, only what fits is written,
-// so that nothing wraps or scrolls: each line cut one column short of the window's width, and
-// the frame at the window's last row, which gets no line end.
+// The whole frame of `lines` after `prefix`, in `rendition`, into `out`, which it empties
+// first; returns what it holds. Each line's cells are written from its first column, then
+// its erase and its line end; each run of cells in one glyph mode stands between one switch
+// in and one switch out, which never spans a line end, so every line starts in the normal
+// mode. Where `window` is known and smaller than the frame, only what fits is written, so that
+// nothing wraps or scrolls: each line cut one column short of the window's width, and the
+// frame at the window's last row, which gets no line end.
+std::string_view encode_frame(const FrameLines& lines, const Rendition& rendition, FrameBuffer& out,
+                              std::string_view prefix = {}, WindowSize window = {});
 std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
                               std::string_view prefix = {}, WindowSize window = {});
 
 // A frame for a console that takes Unicode: the glyphs as UTF-16 and every line end CR LF.
 inline constexpr std::size_t wide_frame_size =
     frame_characters + frame_text_count + frame_line_ends;
-using WideFrameBuffer = std::array<char16_t, wide_frame_size>;
+using WideFrameBuffer = BoundedText<char16_t, wide_frame_size>;
 std::u16string_view encode_wide_frame(const FrameTexts& texts, WideFrameBuffer& out);
 
 }  // namespace locomotive

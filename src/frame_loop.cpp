@@ -42,9 +42,9 @@ FrameTexts frame_texts(const DisplayLines& display_lines)
 void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console)
 {
     fill_window(scroll_offset, display_lines);
-    console.write_frame(frame_texts(display_lines));
+    console.show_frame(frame_texts(display_lines));
     pause_countdown();
-    console.clear();
+    console.end_frame();
 }
 
 void run_animation(Console& console)

@@ -28,7 +28,7 @@ FrameTexts frame_texts(const DisplayLines& display_lines);
 // Counts down from pause_steps to 0: the only pacing of the animation.
 void pause_countdown();
 
-// One frame: banner, ruler, the display lines for `scroll_offset`, rail line, pause, clear.
+// One frame: banner, ruler, the display lines for `scroll_offset`, rail line; its pause; its end.
 void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console);
 
 // Passes of first_scroll_offset frames, one after another, until the process is interrupted.

@@ -11,12 +11,10 @@ namespace {
 // Larger windows are rare; scrolling this many lines keeps the start text within its room.
 constexpr int most_rows_scrolled = 1000;
 
-// A capability that can be sent whole, or nothing.
-std::string_view sendable(const Capability& capability, std::size_t longest)
+// A capability that can be sent whole as a switch, or nothing.
+std::string_view usable_switch(const ControlString& capability)
 {
-    if (capability.too_long || capability.text.size() > longest)
-        return {};
-    return capability.text;
+    return capability.size() <= longest_switch ? capability.text() : std::string_view{};
 }
 
 bool is_control_character(char byte)
@@ -41,135 +39,76 @@ char alternate_byte(std::string_view acsc, char letter)
 // The shortest way out of reverse video: sgr0, or rmso where standout is reverse video.
 std::string_view leave_reverse(const TerminalEntry& entry, std::string_view enter_reverse)
 {
-    const std::string_view all_off = sendable(entry.leave_attributes, longest_switch);
-    const std::string_view standout_off = sendable(entry.leave_standout, longest_switch);
+    const std::string_view all_off = usable_switch(capability(entry, Cap::leave_attributes));
+    const std::string_view standout_off = usable_switch(capability(entry, Cap::leave_standout));
     const bool standout_is_reverse =
-        !enter_reverse.empty() && sendable(entry.enter_standout, longest_switch) == enter_reverse;
+        !enter_reverse.empty() &&
+        usable_switch(capability(entry, Cap::enter_standout)) == enter_reverse;
     if (standout_is_reverse && !standout_off.empty() &&
         (all_off.empty() || standout_off.size() < all_off.size()))
         return standout_off;
     return all_off;
 }
 
-// An ANSI control sequence, made while compiling.
-struct AnsiControl {
-    std::array<char, 12> bytes{};
-    std::size_t size = 0;
-};
-
-constexpr void append(AnsiControl& control, char byte)
+void append_number(ControlString& control, std::size_t number)
 {
-    control.bytes[control.size++] = byte;
-}
-
-constexpr void append_number(AnsiControl& control, std::size_t number)
-{
-    std::array<char, 4> digits{};
+    std::array<char, 20> digits{};
     std::size_t count = 0;
     do {
         digits[count++] = static_cast<char>('0' + number % 10);
         number /= 10;
     } while (number > 0);
     while (count > 0)
-        append(control, digits[--count]);
+        control.append(digits[--count]);
 }
 
-Capability capability_of(const AnsiControl& control)
-{
-    return {{control.bytes.data(), control.size}, false};
-}
-
-// ESC [ count final for every count but 0.
-template <std::size_t Size>
-constexpr std::array<AnsiControl, Size> ansi_counted(char final)
-{
-    std::array<AnsiControl, Size> controls{};
-    for (std::size_t count = 1; count < Size; ++count) {
-        append(controls[count], '\033');
-        append(controls[count], '[');
-        append_number(controls[count], count);
-        append(controls[count], final);
-    }
-    return controls;
-}
-
-// ESC [ row ; column H, both counted from 1.
-using AnsiRow = std::array<AnsiControl, line_cells>;
-using AnsiRows = std::array<AnsiRow, rest_row + 1>;
-constexpr AnsiRows ansi_cursor_table()
-{
-    AnsiRows table{};
-    std::size_t row = 0;
-    for (AnsiRow& controls : table) {
-        ++row;
-        std::size_t column = 0;
-        for (AnsiControl& control : controls) {
-            append(control, '\033');
-            append(control, '[');
-            append_number(control, row);
-            append(control, ';');
-            append_number(control, ++column);
-            append(control, 'H');
+// The ANSI forms with parameters, made when asked for.
+class AnsiMotions final : public ParameterisedCapabilities {
+public:
+    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+                                       std::size_t second) const override
+    {
+        const std::string_view final = capability_names[index_of(capability)].ansi;
+        ControlString control;
+        if (final.empty())
+            return control;
+        control.append("\033[");
+        if (capability == Cap::to_cell) {
+            append_number(control, first + 1);
+            control.append(';');
+            append_number(control, second + 1);
+        } else {
+            append_number(control, first);
         }
+        control.append(final);
+        return control;
     }
-    return table;
-}
-constexpr AnsiRows ansi_cursor_addresses = ansi_cursor_table();
-
-constexpr std::array<AnsiControl, line_cells> ansi_right = ansi_counted<line_cells>('C');
-constexpr std::array<AnsiControl, line_cells> ansi_left = ansi_counted<line_cells>('D');
-constexpr std::array<AnsiControl, rest_row + 1> ansi_up = ansi_counted<rest_row + 1>('A');
-constexpr std::array<AnsiControl, rest_row + 1> ansi_down = ansi_counted<rest_row + 1>('B');
-
-// Every count of a table of counted motions from `from`, which has no entry for 0.
-template <std::size_t Size>
-void copy_counted(const std::array<AnsiControl, Size>& from, std::array<Capability, Size>& to)
-{
-    for (std::size_t count = 1; count < Size; ++count)
-        to[count] = capability_of(from[count]);
-}
+};
+const AnsiMotions ansi_motions;
 
 // The shorter of a single step and the counted step for 1, or either where only one is there.
-std::string_view shorter(std::string_view single, std::string_view counted_one)
+ControlString shorter(const ControlString& single, const ControlString& counted_one)
 {
     if (single.empty() || (!counted_one.empty() && counted_one.size() < single.size()))
         return counted_one;
     return single;
 }
 
-template <std::size_t Size>
-void decide_counted(const std::array<Capability, Size>& from, const Capability& single,
-                    std::array<std::string_view, Size>& to)
-{
-    for (std::size_t count = 1; count < Size; ++count)
-        to[count] = sendable(from[count], longest_control);
-    to[1] = shorter(sendable(single, longest_control), to[1]);
-}
-
 CursorMotions decide_motions(const TerminalEntry& entry)
 {
-    const MotionCapabilities& from = entry.motions;
     CursorMotions motions;
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
-            motions.cursor_address[row][column] =
-                sendable(from.to_cell[row][column], longest_control);
-    for (std::size_t column = 0; column < line_cells; ++column)
-        motions.column_address[column] = sendable(from.to_column[column], longest_control);
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        motions.row_address[row] = sendable(from.to_row[row], longest_control);
-    decide_counted(from.parm_right, from.right, motions.right);
-    decide_counted(from.parm_left, from.left, motions.left);
-    decide_counted(from.parm_up, from.up, motions.up);
+    motions.parameterised = entry.parameterised;
+    motions.right = shorter(capability(entry, Cap::right), expand(motions, Cap::right_by, 1));
+    motions.left = shorter(capability(entry, Cap::left), expand(motions, Cap::left_by, 1));
+    motions.up = shorter(capability(entry, Cap::up), expand(motions, Cap::up_by, 1));
     // A line feed goes to column 0 as well where the driver adds a carriage return: that is a
     // motion of its own, not one row down.
-    Capability down = from.down;
-    if (entry.newline_returns && down.text == "\n")
-        down = {};
-    decide_counted(from.parm_down, down, motions.down);
-    motions.carriage_return = sendable(from.to_line_start, longest_control);
-    motions.insert_character = shorter(sendable(from.insert_one, longest_control),
-                                       sendable(from.parm_insert_one, longest_control));
+    const bool down_returns = entry.newline_returns && capability(entry, Cap::down).text() == "\n";
+    motions.down = shorter(down_returns ? ControlString{} : capability(entry, Cap::down),
+                           expand(motions, Cap::down_by, 1));
+    motions.carriage_return = capability(entry, Cap::carriage_return);
+    motions.insert_character =
+        shorter(capability(entry, Cap::insert_one), expand(motions, Cap::insert_by, 1));
     motions.newline_returns = entry.newline_returns;
     return motions;
 }
@@ -179,26 +118,10 @@ CursorMotions decide_motions(const TerminalEntry& entry)
 TerminalEntry ansi_terminal(int rows)
 {
     TerminalEntry entry;
-    entry.kind = TerminalKind::described;
     entry.rows = rows;
-    entry.erase_line.text = "\033[K";
-    entry.erase_below.text = "\033[J";
-    entry.home.text = "\033[H";
-    entry.erase_screen.text = "\033[H\033[2J";
-    entry.enter_reverse.text = "\033[7m";
-    entry.leave_attributes.text = "\033[m";
-    entry.hide_cursor.text = "\033[?25l";
-    entry.show_cursor.text = "\033[?25h";
-    MotionCapabilities& motions = entry.motions;
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
-            motions.to_cell[row][column] = capability_of(ansi_cursor_addresses[row][column]);
-    copy_counted(ansi_right, motions.parm_right);
-    copy_counted(ansi_left, motions.parm_left);
-    copy_counted(ansi_up, motions.parm_up);
-    copy_counted(ansi_down, motions.parm_down);
-    motions.left.text = "\b";
-    motions.to_line_start.text = "\r";
+    for (std::size_t at = 0; at < plain_capability_count; ++at)
+        entry.strings[at] = ControlString(capability_names[at].ansi);
+    entry.parameterised = &ansi_motions;
     return entry;
 }
 
@@ -221,57 +144,44 @@ TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool rever
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
 {
     TerminalControls controls;
-    controls.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::terminal_glyphs;
+    controls.rendition.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::terminal_glyphs);
     // A whole frame sends its line starts itself where the driver does not.
     controls.rendition.line_end = entry.newline_returns ? "\n" : "\r\n";
     if (entry.kind == TerminalKind::hardcopy)
         return controls;
-    TerminalEntry terminal =
-        entry.kind == TerminalKind::unknown ? ansi_terminal(entry.rows) : entry;
-    terminal.newline_returns = entry.newline_returns;
-    if (terminal.rows > 0)
-        controls.rows = std::min(terminal.rows, most_rows_scrolled);
+    if (entry.rows > 0)
+        controls.rows = std::min(entry.rows, most_rows_scrolled);
 
     Rendition& rendition = controls.rendition;
-    rendition.erase_line = sendable(terminal.erase_line, longest_control);
-    rendition.erase_below = sendable(terminal.erase_below, longest_control);
-    controls.home = sendable(terminal.home, longest_control);
-    controls.erase_screen = sendable(terminal.erase_screen, longest_control);
-    controls.show_cursor = sendable(terminal.show_cursor, longest_control);
+    rendition.erase_line = capability(entry, Cap::erase_line).text();
+    rendition.erase_below = capability(entry, Cap::erase_below).text();
+    controls.home = capability(entry, Cap::home).text();
+    controls.erase_screen = capability(entry, Cap::erase_screen).text();
+    controls.show_cursor = capability(entry, Cap::show_cursor).text();
     if (!controls.show_cursor.empty())
-        controls.hide_cursor = sendable(terminal.hide_cursor, longest_control);
-    controls.motions = decide_motions(terminal);
+        controls.hide_cursor = capability(entry, Cap::hide_cursor).text();
+    controls.motions = decide_motions(entry);
     if (utf8)
         return controls;
 
-    const std::string_view enter_alternate = sendable(terminal.enter_alternate, longest_switch);
-    const std::string_view leave_alternate = sendable(terminal.leave_alternate, longest_switch);
+    const std::string_view enter_alternate = usable_switch(capability(entry, Cap::enter_alternate));
+    const std::string_view leave_alternate = usable_switch(capability(entry, Cap::leave_alternate));
     const bool alternate = !enter_alternate.empty() && !leave_alternate.empty();
     if (alternate) {
         rendition.enter_alternate = enter_alternate;
         rendition.leave_alternate = leave_alternate;
-        controls.enable_alternate = sendable(terminal.enable_alternate, longest_control);
+        controls.enable_alternate = capability(entry, Cap::enable_alternate).text();
     }
-    const std::string_view enter_reverse = sendable(terminal.enter_reverse, longest_switch);
-    const std::string_view leave = leave_reverse(terminal, enter_reverse);
+    const std::string_view enter_reverse = usable_switch(capability(entry, Cap::enter_reverse));
+    const std::string_view leave = leave_reverse(entry, enter_reverse);
     const bool reverse = !enter_reverse.empty() && !leave.empty();
     if (reverse) {
         rendition.enter_reverse = enter_reverse;
         rendition.leave_reverse = leave;
     }
-    rendition.terminal_glyphs = terminal_glyphs(terminal.acsc, alternate, reverse);
+    rendition.cells =
+        cell_forms(Encoding::terminal_glyphs, terminal_glyphs(entry.acsc, alternate, reverse));
     return controls;
-}
-
-void ControlText::append(std::string_view text)
-{
-    size_ += text.copy(bytes_.data() + size_, bytes_.size() - size_);
-}
-
-void ControlText::append_line_feeds(std::size_t count)
-{
-    for (; count > 0 && size_ < bytes_.size(); --count)
-        bytes_[size_++] = '\n';
 }
 
 ControlText start_text(const TerminalControls& controls)
@@ -279,7 +189,7 @@ ControlText start_text(const TerminalControls& controls)
     ControlText text;
     text.append(controls.enable_alternate);
     text.append(controls.hide_cursor);
-    const std::string_view top_left = between_frames(controls);
+    const std::string_view top_left = to_frame_start(controls);
     if (top_left.empty())  // frames follow one another: nothing to scroll away
         return text;
     // From the top row, rows - 1 line feeds reach the bottom one and rows more scroll every
@@ -287,12 +197,12 @@ ControlText start_text(const TerminalControls& controls)
     // few blank lines more go with them.
     const auto rows = static_cast<std::size_t>(controls.rows);
     text.append(controls.home);
-    text.append_line_feeds(2 * rows - 1);
+    text.append("\n", 2 * rows - 1);
     text.append(top_left);
     return text;
 }
 
-std::string_view between_frames(const TerminalControls& controls)
+std::string_view to_frame_start(const TerminalControls& controls)
 {
     return controls.home.empty() ? controls.erase_screen : controls.home;
 }

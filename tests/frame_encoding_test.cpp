@@ -35,15 +35,15 @@ std::string encoded(const FrameTexts& texts, const Rendition& rendition,
 Rendition rendition_of(Encoding encoding)
 {
     Rendition rendition;
-    rendition.encoding = encoding;
+    rendition.cells = cell_forms(encoding);
     return rendition;
 }
 
 // Visible stand-ins for a terminal's control strings.
 Rendition marked_terminal(std::string_view acsc)
 {
-    Rendition rendition = rendition_of(Encoding::terminal_glyphs);
-    rendition.terminal_glyphs = terminal_glyphs(acsc, true, true);
+    Rendition rendition;
+    rendition.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs(acsc, true, true));
     rendition.enter_alternate = "<in>";
     rendition.leave_alternate = "<out>";
     rendition.enter_reverse = "<rev>";
@@ -53,11 +53,12 @@ Rendition marked_terminal(std::string_view acsc)
     return rendition;
 }
 
-// The ten empty texts after the first: each a line end, with its erase where there is one.
-std::string empty_lines(std::string_view erase_line = "")
+// The empty lines after a frame's first `given` lines, to its 13: each a line end, with its
+// erase where there is one.
+std::string empty_lines(std::size_t given, std::string_view erase_line = "")
 {
     std::string lines;
-    for (std::size_t i = 1; i < frame_text_count; ++i)
+    for (std::size_t row = given; row < frame_line_count; ++row)
         lines += std::string(erase_line) + "\n";
     return lines;
 }
@@ -99,9 +100,9 @@ TEST(FrameEncoding, EachGlyphAsCp437Utf8AndUtf16)
         SCOPED_TRACE(glyph.cp437);
         const std::string cp437 = byte(glyph.cp437);
         EXPECT_EQ(encoded(frame_of(cp437), rendition_of(Encoding::cp437)),
-                  cp437 + "\n" + empty_lines());
+                  cp437 + "\n" + empty_lines(1));
         EXPECT_EQ(encoded(frame_of(cp437), rendition_of(Encoding::utf8)),
-                  std::string(glyph.utf8) + "\n" + empty_lines());
+                  std::string(glyph.utf8) + "\n" + empty_lines(1));
         WideFrameBuffer wide{};
         EXPECT_EQ(encode_wide_frame(frame_of(cp437), wide).substr(0, 3),
                   (std::u16string{glyph.utf16, u'\r', u'\n'}));
@@ -119,11 +120,11 @@ TEST(FrameEncoding, EachGlyphInATerminalsAlternateSetOrAsItsLookalike)
                                   : glyph.letter != '\0' ? alternate
                                                          : lookalike;
         EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),
-                  shown + "<el>\n" + empty_lines("<el>") + "<ed>");
+                  shown + "<el>\n" + empty_lines(1, "<el>") + "<ed>");
         Rendition plain = marked_terminal("");
-        plain.terminal_glyphs = terminal_glyphs("", false, false);
+        plain.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs("", false, false));
         EXPECT_EQ(encoded(frame_of(cp437), plain),
-                  lookalike + "<el>\n" + empty_lines("<el>") + "<ed>");
+                  lookalike + "<el>\n" + empty_lines(1, "<el>") + "<ed>");
     }
 }
 
@@ -131,31 +132,31 @@ TEST(FrameEncoding, AsciiAndNewlinesPassUnchanged)
 {
     const std::string text = "\n R.V. |_-/\\<>12 qxa0 \n";
     for (const Encoding encoding : {Encoding::cp437, Encoding::utf8})
-        EXPECT_EQ(encoded(frame_of(text), rendition_of(encoding)), text + "\n" + empty_lines());
+        EXPECT_EQ(encoded(frame_of(text), rendition_of(encoding)), text + "\n" + empty_lines(3));
     // Letters that name alternate characters stay letters: never inside a switch.
     EXPECT_EQ(encoded(frame_of(text), marked_terminal(xterm_acsc)),
-              "<el>\n R.V. |_-/\\<>12 qxa0 <el>\n<el>\n" + empty_lines("<el>") + "<ed>");
+              "<el>\n R.V. |_-/\\<>12 qxa0 <el>\n<el>\n" + empty_lines(3, "<el>") + "<ed>");
 }
 
 TEST(FrameEncoding, AlternateRunsCloseAtTheirEndAndAtEveryLineEnd)
 {
     const std::string text = "a" + byte(0xC4) + byte(0xBF) + "b" + byte(0xB3) + "\n" + byte(0xDB);
     EXPECT_EQ(encoded(frame_of(text), marked_terminal(xterm_acsc)),
-              "a<in>qk<out>b<in>x<out><el>\n<rev> <sgr0><el>\n" + empty_lines("<el>") + "<ed>");
+              "a<in>qk<out>b<in>x<out><el>\n<rev> <sgr0><el>\n" + empty_lines(2, "<el>") + "<ed>");
     // The double horizontal, a look-alike, ends a run like any ASCII character.
     const std::string mixed = byte(0xC4) + byte(0xCD) + byte(0xC4);
     EXPECT_EQ(encoded(frame_of(mixed), marked_terminal(xterm_acsc)),
-              "<in>q<out>=<in>q<out><el>\n" + empty_lines("<el>") + "<ed>");
+              "<in>q<out>=<in>q<out><el>\n" + empty_lines(1, "<el>") + "<ed>");
     // The cab window: one mode runs into the next, each left before the other is entered.
     const std::string window = byte(0xB3) + byte(0xDB) + byte(0xDB) + byte(0xB3);
     EXPECT_EQ(encoded(frame_of(window), marked_terminal(xterm_acsc)),
-              "<in>x<out><rev>  <sgr0><in>x<out><el>\n" + empty_lines("<el>") + "<ed>");
+              "<in>x<out><rev>  <sgr0><in>x<out><el>\n" + empty_lines(1, "<el>") + "<ed>");
 }
 
 TEST(FrameEncoding, APrefixComesFirst)
 {
     EXPECT_EQ(encoded(frame_of("x"), marked_terminal(xterm_acsc), "<start>"),
-              "<start>x<el>\n" + empty_lines("<el>") + "<ed>");
+              "<start>x<el>\n" + empty_lines(1, "<el>") + "<ed>");
 }
 
 // Takes `control` off the front of `bytes` where it stands there.
@@ -170,12 +171,12 @@ bool take(std::string_view& bytes, std::string_view control)
 // The code page 437 character that a terminal was sent as `shown` in `mode`.
 char original_of(char shown, GlyphMode mode, const Rendition& rendition)
 {
-    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
-        const TerminalGlyph& glyph = rendition.terminal_glyphs[i];
+    for (const Glyph& drawing : drawing_glyphs) {
+        const CellForm& glyph = rendition.cells[drawing.cp437];
         const bool lookalike_only = glyph.mode == GlyphMode::normal && shown == '=';
-        if (glyph.byte == shown && glyph.mode == mode &&
+        if (text_of(glyph) == std::string(1, shown) && glyph.mode == mode &&
             (mode != GlyphMode::normal || lookalike_only))
-            return static_cast<char>(drawing_glyphs[i].cp437);
+            return static_cast<char>(drawing.cp437);
     }
     return shown;
 }
@@ -262,8 +263,9 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
     const std::string longest_switch_control(longest_switch, '\x0e');
     const std::string longest_erase_control(longest_control, '\0');
     const std::string longest_prefix(longest_frame_prefix, '\n');
-    Rendition rendition = rendition_of(Encoding::terminal_glyphs);
-    rendition.terminal_glyphs = terminal_glyphs(xterm_acsc, true, true);
+    Rendition rendition;
+    rendition.cells =
+        cell_forms(Encoding::terminal_glyphs, terminal_glyphs(xterm_acsc, true, true));
     rendition.enter_alternate = rendition.leave_alternate = longest_switch_control;
     rendition.erase_line = rendition.erase_below = longest_erase_control;
 
@@ -278,23 +280,12 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
                                  (frame_line_ends + 1) * longest_control;
     FrameBuffer out{};
     EXPECT_EQ(encode_frame(texts, rendition, out, longest_prefix).size(), expected);
-    EXPECT_LT(expected, out.size());  // a byte to spare for the form feed
+    EXPECT_LT(expected, FrameBuffer::room());  // a byte to spare for the form feed
 
     // A real frame in UTF-8 with erases fits too.
     Rendition utf8 = rendition;
-    utf8.encoding = Encoding::utf8;
-    EXPECT_LT(encode_frame(real, utf8, out).size(), out.size());
-}
-
-TEST(FrameEncoding, ControlsTooLongToSendWholeAreLeftOut)
-{
-    Rendition rendition = marked_terminal(xterm_acsc);
-    const std::string too_long_switch(longest_switch + 1, 'S');
-    const std::string too_long_erase(longest_control + 1, 'E');
-    rendition.enter_alternate = rendition.leave_alternate = too_long_switch;
-    rendition.erase_line = rendition.erase_below = too_long_erase;
-    // Without switches the glyphs are look-alikes, never letters of the alternate set.
-    EXPECT_EQ(encoded(frame_of(byte(0xC4) + "x"), rendition), "-x\n" + empty_lines());
+    utf8.cells = cell_forms(Encoding::utf8);
+    EXPECT_LT(encode_frame(real, utf8, out).size(), FrameBuffer::room());
 }
 
 TEST(FrameEncoding, WideFrameHasTheGlyphsAndCrLfLineEnds)
@@ -317,7 +308,7 @@ TEST(FrameEncoding, WideFrameHasTheGlyphsAndCrLfLineEnds)
     EXPECT_EQ(wide, expected);
     // 825 characters, 13 line ends each two units long, the banner's two counted once already.
     EXPECT_EQ(wide.size(), 825 + 11 + 13);
-    EXPECT_EQ(wide.size(), out.size());
+    EXPECT_EQ(wide.size(), WideFrameBuffer::room());
 }
 
 }  // namespace

@@ -77,22 +77,22 @@ TEST(Window, LastFrameOfAPassShowsColumnsOneTo79)
 }
 
 // Keeps what the frame loop sends, in order: each frame's texts, then "<end of frame>"; the
-// clear is recorded as the text "<clear>".
+// end as the text "<end>".
 class RecordingConsole final : public Console {
 public:
-    void write_frame(const FrameTexts& texts) override
+    void show_frame(const FrameTexts& texts) override
     {
         calls_.insert(calls_.end(), texts.begin(), texts.end());
         calls_.emplace_back("<end of frame>");
     }
-    void clear() override { calls_.emplace_back("<clear>"); }
+    void end_frame() override { calls_.emplace_back("<end>"); }
     [[nodiscard]] const std::vector<std::string>& calls() const { return calls_; }
 
 private:
     std::vector<std::string> calls_;
 };
 
-TEST(Frame, WritesElevenTextsAsOneFrameThenClears)
+TEST(Frame, ShowsElevenTextsAsOneFrameThenEndsIt)
 {
     RecordingConsole console;
     DisplayLines lines = after_last_frame();
@@ -103,7 +103,7 @@ TEST(Frame, WritesElevenTextsAsOneFrameThenClears)
         expected.emplace_back(text_of(lines[row]));
     expected.emplace_back(std::string(79, static_cast<char>(0xC4)));
     expected.emplace_back("<end of frame>");
-    expected.emplace_back("<clear>");
+    expected.emplace_back("<end>");
     EXPECT_EQ(console.calls(), expected);
     EXPECT_EQ(lines[6][0], '\\');  // the window was filled for this frame's offset
 }

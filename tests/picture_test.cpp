@@ -47,18 +47,18 @@ TEST(Picture, EachRowIsDrawnBetweenItsFirstAndLastNonBlankColumn)
     }
 }
 
-TEST(Picture, EveryCharacterIsAsciiOrOneOfTheNineGlyphs)
+TEST(Picture, UsesTheseAsciiCharactersAndEveryDrawingGlyph)
 {
-    const std::string_view ascii = " -./\\12<>_|";
-    for (const PictureRow& row : picture_rows) {
-        for (const char c : row) {
-            const bool is_glyph =
-                std::any_of(drawing_glyphs.begin(), drawing_glyphs.end(),
-                            [c](const Glyph& g) { return static_cast<char>(g.cp437) == c; });
-            EXPECT_TRUE(is_glyph || ascii.find(c) != std::string_view::npos)
-                << "byte " << static_cast<int>(static_cast<unsigned char>(c));
-        }
-    }
+    // Any other character does not compile; this catches one lost or one added.
+    std::set<char> expected;
+    for (const char c : std::string_view(" -./\\12<>_|"))
+        expected.insert(c);
+    for (const Glyph& glyph : drawing_glyphs)
+        expected.insert(static_cast<char>(glyph.cp437));
+    std::set<char> used;
+    for (const PictureRow& row : picture_rows)
+        used.insert(row.begin(), row.end());
+    EXPECT_EQ(used, expected);
 }
 
 TEST(Picture, AsciiBarsAndBoxDrawingVerticalsAreKeptApart)

@@ -27,45 +27,34 @@ struct Features {
     bool newline_returns = true;
     std::string_view insert;  // ich1 or ich with 1; empty: none
     std::string_view up_one = "\033[A";
-    std::size_t cup_rows = rest_row + 1;  // rows with cup: fewer where room ran out reading it
+    std::size_t cup_rows = cursor_rest_row + 1;  // rows with cup: fewer where it is too long
 };
 
-// A made-up terminal's motions and rendition, and the strings they point into.
-class MadeUpTerminal {
+// A made-up terminal's motions, formatted when asked for, and its rendition.
+class MadeUpTerminal final : public ParameterisedCapabilities {
 public:
     MadeUpTerminal(const Features& features, Encoding encoding, bool shift_out)
+        : features_(features)
     {
-        for (std::size_t row = 0; row < features.cup_rows; ++row)
-            for (std::size_t column = 0; column < line_cells; ++column)
-                motions_.cursor_address[row][column] = keep("\033[" + std::to_string(row + 1) +
-                                                            ";" + std::to_string(column + 1) + "H");
-        if (features.column_and_row_address) {
-            for (std::size_t column = 0; column < line_cells; ++column)
-                motions_.column_address[column] = keep("\033[" + std::to_string(column + 1) + "G");
-            for (std::size_t row = 0; row <= rest_row; ++row)
-                motions_.row_address[row] = keep("\033[" + std::to_string(row + 1) + "d");
-        }
-        if (features.counted_steps) {
-            for (std::size_t count = 1; count < line_cells; ++count) {
-                motions_.right[count] = keep("\033[" + std::to_string(count) + "C");
-                motions_.left[count] = keep("\033[" + std::to_string(count) + "D");
-            }
-            for (std::size_t count = 1; count <= rest_row; ++count) {
-                motions_.up[count] = keep("\033[" + std::to_string(count) + "A");
-                motions_.down[count] = keep("\033[" + std::to_string(count) + "B");
-            }
-        }
+        motions_.parameterised = this;
         if (features.single_steps) {
-            motions_.right[1] = "\033[C";
-            motions_.left[1] = "\b";
-            motions_.up[1] = features.up_one;
+            motions_.right = ControlString("\033[C");
+            motions_.left = ControlString("\b");
+            motions_.up = ControlString(features.up_one);
+        } else if (features.counted_steps) {
+            motions_.right = ControlString("\033[1C");
+            motions_.left = ControlString("\033[1D");
+            motions_.up = ControlString("\033[1A");
         }
+        if (features.counted_steps)
+            motions_.down = ControlString("\033[1B");
         if (features.carriage_return)
-            motions_.carriage_return = "\r";
+            motions_.carriage_return = ControlString("\r");
         motions_.newline_returns = features.newline_returns;
-        motions_.insert_character = features.insert;
+        motions_.insert_character = ControlString(features.insert);
 
-        rendition_.encoding = encoding;
+        utf8_ = encoding == Encoding::utf8;
+        rendition_.cells = cell_forms(encoding);
         rendition_.line_end = features.newline_returns ? "\n" : "\r\n";
         rendition_.erase_line = "\033[K";
         rendition_.erase_below = "\033[J";
@@ -74,28 +63,49 @@ public:
             rendition_.leave_alternate = shift_out ? "\017" : "\033(B";
             rendition_.enter_reverse = "\033[7m";
             rendition_.leave_reverse = shift_out ? "\033[m\017" : "\033(B\033[m";
-            rendition_.terminal_glyphs = terminal_glyphs("qqxxllkkmmjjaa", true, true);
+            rendition_.cells = cell_forms(encoding, terminal_glyphs("qqxxllkkmmjjaa", true, true));
         }
     }
-    MadeUpTerminal(const MadeUpTerminal&) = delete;
-    MadeUpTerminal& operator=(const MadeUpTerminal&) = delete;
-    MadeUpTerminal(MadeUpTerminal&&) = delete;
-    MadeUpTerminal& operator=(MadeUpTerminal&&) = delete;
-    ~MadeUpTerminal() = default;
+
+    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+                                       std::size_t second) const override
+    {
+        const auto sequence = [](std::size_t number, std::string_view final) {
+            return ControlString("\033[" + std::to_string(number) + std::string(final));
+        };
+        const bool counted = features_.counted_steps;
+        const bool address = features_.column_and_row_address;
+        switch (capability) {
+        case Cap::to_cell:
+            return first < features_.cup_rows
+                       ? sequence(first + 1, ";" + std::to_string(second + 1) + "H")
+                       : ControlString{};
+        case Cap::to_column:
+            return address ? sequence(first + 1, "G") : ControlString{};
+        case Cap::to_row:
+            return address ? sequence(first + 1, "d") : ControlString{};
+        case Cap::right_by:
+            return counted ? sequence(first, "C") : ControlString{};
+        case Cap::left_by:
+            return counted ? sequence(first, "D") : ControlString{};
+        case Cap::up_by:
+            return counted ? sequence(first, "A") : ControlString{};
+        case Cap::down_by:
+            return counted ? sequence(first, "B") : ControlString{};
+        default:
+            return {};
+        }
+    }
 
     [[nodiscard]] const CursorMotions& motions() const { return motions_; }
     [[nodiscard]] const Rendition& rendition() const { return rendition_; }
+    [[nodiscard]] bool utf8() const { return utf8_; }
 
 private:
-    std::string_view keep(std::string text)
-    {
-        strings_.push_back(std::move(text));
-        return strings_.back();
-    }
-
-    std::deque<std::string> strings_;  // never moves what it holds
+    Features features_;
     CursorMotions motions_;
     Rendition rendition_;
+    bool utf8_ = false;
 };
 
 // A model of a VT100-family terminal that understands exactly the controls above, with a
@@ -367,8 +377,7 @@ constexpr WindowSize window_80x24{24, 80};
 std::vector<std::string> redrawn(const FrameTexts& texts, const MadeUpTerminal& terminal,
                                  std::size_t columns)
 {
-    ModelTerminal screen(columns, terminal.rendition().encoding == Encoding::utf8, 24,
-                         terminal.motions().newline_returns);
+    ModelTerminal screen(columns, terminal.utf8(), 24, terminal.motions().newline_returns);
     FrameBuffer buffer{};
     screen.feed(encode_frame(texts, terminal.rendition(), buffer, home));
     return screen.rows();
@@ -380,6 +389,7 @@ struct PropertyCase {
     Encoding encoding;
     bool shift_out;
     std::size_t columns;
+    std::size_t update_bytes;  // all updates but the first frame's, as planned now
 };
 
 // Frame after frame through more than a pass, the model terminal shows after each update
@@ -391,7 +401,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
     ModelTerminal screen(c.columns, c.encoding == Encoding::utf8, 24, c.features.newline_returns);
     ScreenModel model;
     DisplayLines display_lines{};
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
     FrameBuffer whole{};
     std::size_t planned_bytes = 0;
     std::size_t whole_bytes = 0;
@@ -410,45 +420,56 @@ void expect_whole_redraw_screens(const PropertyCase& c)
                         std::to_string(screen.cursor().second) +
                         (screen.normal_mode() ? " normal" : " switched"));
         std::vector<std::string> wanted = redrawn(texts, terminal, c.columns);
-        wanted.push_back(std::to_string(rest_row) + ",0 normal");
+        wanted.push_back(std::to_string(cursor_rest_row) + ",0 normal");
         ASSERT_EQ(shown, wanted) << "frame " << frame << ", offset " << offset;
         whole_bytes += encode_frame(texts, terminal.rendition(), whole, home).size();
     }
     // The whole redraw writes the ruler's last column; the updates never do.
     EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
-    EXPECT_LT(planned_bytes, whole_bytes / 2);
+    // Pinned: a planner that sends a byte more, or less, on any of these terminals shows here.
+    EXPECT_EQ(planned_bytes, c.update_bytes) << "whole redraws: " << whole_bytes;
 }
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
 {
     const std::array<PropertyCase, 7> cases{{
-        {"xterm-like, UTF-8", {true, true, true, true, true, "\033[1@"}, Encoding::utf8, false, 80},
+        {"xterm-like, UTF-8",
+         {true, true, true, true, true, "\033[1@"},
+         Encoding::utf8,
+         false,
+         80,
+         17868},
         {"xterm-like, glyphs, wider",
          {true, true, true, true, true, "\033[1@"},
          Encoding::terminal_glyphs,
          false,
-         100},
+         100,
+         18512},
         {"tmux-like: shift out, ich1, cuu1 reverse index",
          {true, true, true, true, true, "\033[@", "\033M"},
          Encoding::terminal_glyphs,
          true,
-         80},
+         80,
+         15625},
         {"vt100-like: no insert, no hpa or vpa",
          {false, true, true, true, true, ""},
          Encoding::terminal_glyphs,
          true,
-         80},
-        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81},
+         80,
+         48067},
+        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81, 69328},
         {"cup for the top rows only",
          {false, true, true, true, true, "\033[@", "\033[A", 6},
          Encoding::terminal_glyphs,
          false,
-         80},
+         80,
+         16769},
         {"cup and insert only, wide",
          {false, false, false, false, false, "\033[@"},
          Encoding::utf8,
          false,
-         132},
+         132,
+         28006},
     }};
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,7 +499,7 @@ std::string update(const SmallFrame& before, const SmallFrame& after,
 {
     const MadeUpTerminal terminal(features, encoding, false);
     ScreenModel model;
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
     (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), window_80x24,
                         model, buffer, home);
     return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(),
@@ -572,7 +593,7 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     const FrameTexts texts = texts_of(frame);
     FrameBuffer whole{};
     const std::string redraw(encode_frame(texts, terminal.rendition(), whole, home));
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
 
     ScreenModel unknown;
     EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), window_80x24, unknown,
@@ -581,7 +602,7 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     EXPECT_TRUE(unknown.known);
 
     CursorMotions no_cup = terminal.motions();
-    no_cup.cursor_address = {};
+    no_cup.parameterised = nullptr;
     EXPECT_FALSE(can_address(no_cup));
     EXPECT_EQ(
         update_screen(texts, terminal.rendition(), no_cup, window_80x24, unknown, buffer, home),
@@ -600,7 +621,7 @@ TEST(ScreenUpdate, WholeRedrawCutWhereTheWindowIsSmallerThanTheFrame)
     const MadeUpTerminal terminal({}, Encoding::utf8, false);
     const SmallFrame frame{{"abc"}};  // the texts point into it
     const FrameTexts texts = texts_of(frame);
-    UpdateBuffer buffer{};
+    FrameBuffer buffer{};
     // Too narrow or too low: only what fits, and the screen is not known after it.
     for (const WindowSize small : {WindowSize{24, 79}, WindowSize{13, 80}}) {
         ScreenModel model;
@@ -624,7 +645,7 @@ TEST(WholeFrame, InASmallerWindowOnlyWhatFitsWithNothingWrappedOrScrolled)
 {
     // Look-alikes only: one byte a cell, so that a row is cut by its length.
     Rendition ascii;
-    ascii.encoding = Encoding::terminal_glyphs;
+    ascii.cells = cell_forms(Encoding::terminal_glyphs);
     ascii.erase_line = "\033[K";
     ascii.erase_below = "\033[J";
     DisplayLines display_lines{};

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +25,20 @@ std::string shown(const TerminalGlyphs& glyphs)
                 : glyph.mode == GlyphMode::reverse ? "~"
                                                    : "";
         text += glyph.byte;
+    }
+    return text;
+}
+
+// The same for the cells of the nine glyphs as a rendition has them.
+std::string shown(const CellForms& cells)
+{
+    std::string text;
+    for (const Glyph& glyph : drawing_glyphs) {
+        const CellForm& cell = cells[glyph.cp437];
+        text += cell.mode == GlyphMode::alternate ? "*"
+                : cell.mode == GlyphMode::reverse ? "~"
+                                                  : "";
+        text += text_of(cell);
     }
     return text;
 }
@@ -67,231 +81,275 @@ TEST(TerminalGlyphs, AlternateCharactersComeFromAcscAndTheBlockFromReverseVideo)
     }
 }
 
-// A terminal with every capability, each a visible stand-in.
+// Made-up motions with parameters, each as its terminfo name and its parameters: "cup2,3".
+class NamedMotions final : public ParameterisedCapabilities {
+public:
+    explicit NamedMotions(bool with_cup) noexcept : with_cup_(with_cup) {}
+
+    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+                                       std::size_t second) const override
+    {
+        if (capability == Cap::to_cell && !with_cup_)
+            return {};
+        std::string text(capability_names[index_of(capability)].terminfo);
+        text += std::to_string(first);
+        if (capability == Cap::to_cell)
+            text += "," + std::to_string(second);
+        return ControlString(text);
+    }
+
+private:
+    bool with_cup_;
+};
+const NamedMotions named_motions(true);
+const NamedMotions named_motions_without_cup(false);
+
+// A terminal with every capability, each a visible stand-in: its terminfo name in brackets.
 TerminalEntry full_terminal()
 {
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
     entry.rows = 3;
-    entry.erase_line.text = "<el>";
-    entry.erase_below.text = "<ed>";
-    entry.home.text = "<home>";
-    entry.erase_screen.text = "<clear>";
-    entry.enter_alternate.text = "<smacs>";
-    entry.leave_alternate.text = "<rmacs>";
-    entry.enable_alternate.text = "<enacs>";
-    entry.enter_reverse.text = "<rev>";
-    entry.enter_standout.text = "<smso>";
-    entry.leave_standout.text = "<rmso>";
-    entry.leave_attributes.text = "<sgr0>";
-    entry.hide_cursor.text = "<civis>";
-    entry.show_cursor.text = "<cnorm>";
+    for (std::size_t at = 0; at < plain_capability_count; ++at)
+        entry.strings[at] = ControlString("<" + std::string(capability_names[at].terminfo) + ">");
     entry.acsc = xterm_acsc;
+    entry.parameterised = &named_motions;
     return entry;
 }
 
-// All that the controls decide, in one line to compare.
-std::string summary(const TerminalControls& controls)
+// All that the controls decide, part by part.
+using Summary = std::map<std::string, std::string>;
+Summary summary(const TerminalControls& controls)
 {
     const Rendition& r = controls.rendition;
-    std::string text = shown(r.terminal_glyphs);
-    for (const std::string_view part : {r.enter_alternate, r.leave_alternate, r.enter_reverse,
-                                        r.leave_reverse, r.erase_line, r.erase_below})
-        text += " " + std::string(part);
-    text += " | start " + std::string(start_text(controls).text());
-    text += " | between " + std::string(between_frames(controls));
-    text += " | restore " + std::string(restore_text(controls).text());
-    return text;
+    return {
+        {"glyphs", shown(r.cells)},
+        {"smacs", std::string(r.enter_alternate)},
+        {"rmacs", std::string(r.leave_alternate)},
+        {"rev", std::string(r.enter_reverse)},
+        {"leave rev", std::string(r.leave_reverse)},
+        {"el", std::string(r.erase_line)},
+        {"ed", std::string(r.erase_below)},
+        {"start", std::string(start_text(controls).text())},
+        {"between", std::string(to_frame_start(controls))},
+        {"restore", std::string(restore_text(controls).text())},
+    };
+}
+
+// The parts of what `controls` decide that differ from what the full terminal's do.
+Summary differences(const TerminalControls& controls)
+{
+    const Summary full = summary(decide_controls(full_terminal(), false));
+    Summary different;
+    for (const auto& [part, text] : summary(controls))
+        if (full.at(part) != text)
+            different[part] = text;
+    return different;
+}
+
+TEST(TerminalControls, EveryCapability)
+{
+    // Three rows: from home, two line feeds reach the bottom row and three more scroll the
+    // whole screen into the history.
+    const Summary expected{
+        {"glyphs", "*q*x*l*k*m*j=*a~ "},
+        {"smacs", "<smacs>"},
+        {"rmacs", "<rmacs>"},
+        {"rev", "<rev>"},
+        {"leave rev", "<sgr0>"},
+        {"el", "<el>"},
+        {"ed", "<ed>"},
+        {"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
+        {"between", "<home>"},
+        {"restore", "<rmacs><sgr0><cnorm><ed>"},
+    };
+    EXPECT_EQ(summary(decide_controls(full_terminal(), false)), expected);
 }
 
 TEST(TerminalControls, FallbacksForMissingCapabilities)
 {
     const std::string too_long_switch(longest_switch + 1, 'S');
-    const std::string too_long_control(longest_control + 1, 'C');
     struct Case {
         std::string_view terminal;
         std::function<void(TerminalEntry&)> change;
-        std::string expected;
+        Summary differences;  // from every capability
     };
     using namespace std::string_literals;
     using namespace std::string_view_literals;
+    const std::string no_switches = "-|++++=:#";
     const std::vector<Case> cases{
-        // Three rows: from home, two line feeds reach the bottom row and three more scroll the
-        // whole screen into the history.
-        {"every capability", [](TerminalEntry&) {},
-         "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
-         " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><sgr0><cnorm><ed>"},
-        {"no home: each frame on a cleared screen", [](TerminalEntry& e) { e.home = {}; },
-         "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
-         " | start <enacs><civis>\n\n\n\n\n<clear> | between <clear>"
-         " | restore <rmacs><sgr0><cnorm><ed>"},
+        {"no home: each frame on a cleared screen",
+         [](TerminalEntry& e) { capability(e, Cap::home) = {}; },
+         {{"start", "<enacs><civis>\n\n\n\n\n<clear>"}, {"between", "<clear>"}}},
         {"neither home nor clear: frames follow one another, nothing scrolled",
-         [](TerminalEntry& e) { e.home = e.erase_screen = {}; },
-         "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
-         " | start <enacs><civis> | between  | restore <rmacs><sgr0><cnorm><ed>"},
-        {"no rev: the block is '#'", [](TerminalEntry& e) { e.enter_reverse = {}; },
-         "*q*x*l*k*m*j=*a# <smacs> <rmacs>   <el> <ed>"
-         " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><cnorm><ed>"},
+         [](TerminalEntry& e) { capability(e, Cap::home) = capability(e, Cap::erase_screen) = {}; },
+         {{"start", "<enacs><civis>"}, {"between", ""}}},
+        {"no rev: the block is '#'",
+         [](TerminalEntry& e) { capability(e, Cap::enter_reverse) = {}; },
+         {{"glyphs", "*q*x*l*k*m*j=*a#"},
+          {"rev", ""},
+          {"leave rev", ""},
+          {"restore", "<rmacs><cnorm><ed>"}}},
         {"no sgr0 and standout is not reverse: no reverse video",
-         [](TerminalEntry& e) { e.leave_attributes = {}; },
-         "*q*x*l*k*m*j=*a# <smacs> <rmacs>   <el> <ed>"
-         " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><cnorm><ed>"},
+         [](TerminalEntry& e) { capability(e, Cap::leave_attributes) = {}; },
+         {{"glyphs", "*q*x*l*k*m*j=*a#"},
+          {"rev", ""},
+          {"leave rev", ""},
+          {"restore", "<rmacs><cnorm><ed>"}}},
         {"standout is reverse and rmso is shorter than sgr0",
          [](TerminalEntry& e) {
-             e.enter_standout.text = "<rev>";
-             e.leave_standout.text = "<so>";
+             capability(e, Cap::enter_standout) = ControlString("<rev>");
+             capability(e, Cap::leave_standout) = ControlString("<so>");
          },
-         "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <so> <el> <ed>"
-         " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><so><cnorm><ed>"},
+         {{"leave rev", "<so>"}, {"restore", "<rmacs><so><cnorm><ed>"}}},
         {"no civis, or no cnorm to bring the cursor back: the cursor stays",
-         [](TerminalEntry& e) { e.show_cursor = {}; },
-         "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
-         " | start <enacs><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><sgr0><ed>"},
+         [](TerminalEntry& e) { capability(e, Cap::show_cursor) = {}; },
+         {{"start", "<enacs><home>\n\n\n\n\n<home>"}, {"restore", "<rmacs><sgr0><ed>"}}},
         {"no alternate set: look-alikes, no enacs",
-         [](TerminalEntry& e) { e.leave_alternate = {}; },
-         "-|++++=:~    <rev> <sgr0> <el> <ed>"
-         " | start <civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <sgr0><cnorm><ed>"},
-        {"switches too long to send, and an erase read too long",
+         [](TerminalEntry& e) { capability(e, Cap::leave_alternate) = {}; },
+         {{"glyphs", "-|++++=:~ "},
+          {"smacs", ""},
+          {"rmacs", ""},
+          {"start", "<civis><home>\n\n\n\n\n<home>"},
+          {"restore", "<sgr0><cnorm><ed>"}}},
+        {"switches too long to send",
          [&](TerminalEntry& e) {
-             e.enter_alternate.text = too_long_switch;
-             e.enter_reverse.text = too_long_switch;
-             e.erase_line = {{}, true};
-             e.erase_below.text = too_long_control;
+             capability(e, Cap::enter_alternate) = ControlString(too_long_switch);
+             capability(e, Cap::enter_reverse) = ControlString(too_long_switch);
          },
-         "-|++++=:#       | start <civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <cnorm>"},
-        {"no erases", [](TerminalEntry& e) { e.erase_line = e.erase_below = {}; },
-         "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0>  "
-         " | start <enacs><civis><home>\n\n\n\n\n<home> | between <home>"
-         " | restore <rmacs><sgr0><cnorm>"},
+         {{"glyphs", no_switches},
+          {"smacs", ""},
+          {"rmacs", ""},
+          {"rev", ""},
+          {"leave rev", ""},
+          {"start", "<civis><home>\n\n\n\n\n<home>"},
+          {"restore", "<cnorm><ed>"}}},
+        {"no erases",
+         [](TerminalEntry& e) {
+             capability(e, Cap::erase_line) = capability(e, Cap::erase_below) = {};
+         },
+         {{"el", ""}, {"ed", ""}, {"restore", "<rmacs><sgr0><cnorm>"}}},
         {"padding carried out is sent as it is",
-         [](TerminalEntry& e) { e.home.text = "<home>\0\0"sv; },
-         "*q*x*l*k*m*j=*a~  <smacs> <rmacs> <rev> <sgr0> <el> <ed>"
-         " | start <enacs><civis><home>\0\0\n\n\n\n\n<home>\0\0 | between <home>\0\0"
-         " | restore <rmacs><sgr0><cnorm><ed>"s},
+         [](TerminalEntry& e) { capability(e, Cap::home) = ControlString("<home>\0\0"sv); },
+         {{"start", "<enacs><civis><home>\0\0\n\n\n\n\n<home>\0\0"s}, {"between", "<home>\0\0"s}}},
         {"hardcopy: nothing but the characters",
          [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
-         "-|++++=:#       | start  | between  | restore "},
+         {{"glyphs", no_switches},
+          {"smacs", ""},
+          {"rmacs", ""},
+          {"rev", ""},
+          {"leave rev", ""},
+          {"el", ""},
+          {"ed", ""},
+          {"start", ""},
+          {"between", ""},
+          {"restore", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
         TerminalEntry entry = full_terminal();
         c.change(entry);
-        EXPECT_EQ(summary(decide_controls(entry, false)), c.expected);
+        EXPECT_EQ(differences(decide_controls(entry, false)), c.differences);
     }
 }
 
 TEST(TerminalControls, AUtf8LocaleSwitchesNoGlyphModes)
 {
-    const TerminalControls controls = decide_controls(full_terminal(), true);
-    EXPECT_EQ(controls.rendition.encoding, Encoding::utf8);
-    EXPECT_EQ(summary(controls),
-              "-|++++=:#     <el> <ed> | start <civis><home>\n\n\n\n\n<home> | between <home>"
-              " | restore <cnorm><ed>");
+    const Summary expected{
+        {"glyphs", "\u2500\u2502\u250C\u2510\u2514\u2518\u2550\u2592\u2588"},
+        {"smacs", ""},
+        {"rmacs", ""},
+        {"rev", ""},
+        {"leave rev", ""},
+        {"start", "<civis><home>\n\n\n\n\n<home>"},
+        {"restore", "<cnorm><ed>"},
+    };
+    EXPECT_EQ(differences(decide_controls(full_terminal(), true)), expected);
 }
 
 TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)
 {
-    TerminalEntry entry;
-    entry.kind = TerminalKind::unknown;
-    entry.rows = 2;
-    EXPECT_EQ(summary(decide_controls(entry, false)),
-              "-|++++=:~    \033[7m \033[m \033[K \033[J"
-              " | start \033[?25l\033[H\n\n\n\033[H | between \033[H"
-              " | restore \033[m\033[?25h\033[J");
+    const Summary expected{
+        {"glyphs", "-|++++=:~ "},
+        {"smacs", ""},
+        {"rmacs", ""},
+        {"rev", "\033[7m"},
+        {"leave rev", "\033[m"},
+        {"el", "\033[K"},
+        {"ed", "\033[J"},
+        {"start", "\033[?25l\033[H\n\n\n\033[H"},
+        {"between", "\033[H"},
+        {"restore", "\033[m\033[?25h\033[J"},
+    };
+    EXPECT_EQ(summary(decide_controls(ansi_terminal(2), false)), expected);
 }
 
 TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
 {
-    TerminalEntry entry;
-    entry.kind = TerminalKind::unknown;
+    TerminalEntry entry = ansi_terminal(0);
     entry.newline_returns = true;
     const CursorMotions motions = decide_controls(entry, true).motions;
     EXPECT_TRUE(can_address(motions));
-    EXPECT_EQ(motions.cursor_address[4][0], "\033[5;1H");
-    EXPECT_EQ(motions.cursor_address[rest_row][80], "\033[14;81H");
-    EXPECT_EQ(motions.right[12], "\033[12C");
-    EXPECT_EQ(motions.left[1], "\b");
-    EXPECT_EQ(motions.up[13], "\033[13A");
-    EXPECT_EQ(motions.down[2], "\033[2B");
-    EXPECT_EQ(motions.carriage_return, "\r");
+    EXPECT_EQ(expand(motions, Cap::to_cell, 4, 0).text(), "\033[5;1H");
+    EXPECT_EQ(expand(motions, Cap::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
+    EXPECT_EQ(expand(motions, Cap::right_by, 12).text(), "\033[12C");
+    EXPECT_EQ(motions.left.text(), "\b");
+    EXPECT_EQ(expand(motions, Cap::up_by, 13).text(), "\033[13A");
+    EXPECT_EQ(expand(motions, Cap::down_by, 2).text(), "\033[2B");
+    EXPECT_EQ(motions.carriage_return.text(), "\r");
     EXPECT_TRUE(motions.newline_returns);
     // Not every terminal that terminfo does not know has these.
-    EXPECT_EQ(motions.column_address[3], "");
-    EXPECT_EQ(motions.row_address[3], "");
-    EXPECT_EQ(motions.insert_character, "");
+    EXPECT_EQ(expand(motions, Cap::to_column, 3).text(), "");
+    EXPECT_EQ(expand(motions, Cap::to_row, 3).text(), "");
+    EXPECT_EQ(motions.insert_character.text(), "");
 }
 
-TEST(TerminalControls, MotionsTheShorterOfEachPairAndNoneTooLong)
+TEST(TerminalControls, MotionsTheShorterOfEachPair)
 {
-    const std::string too_long(longest_control + 1, 'C');
     struct Case {
         std::string_view terminal;
         std::function<void(TerminalEntry&)> change;
-        std::string expected;  // right[1], left[1], up[1], down[1], insert, cup(2,3), addressable
+        std::string expected;  // right, left, up, down, insert, cup(2,3), addressable
     };
     const std::vector<Case> cases{
         {"single steps shorter", [](TerminalEntry&) {}, "<r> <l> <u> <d> <i> cup2,3 yes"},
         {"counted ones shorter",
          [](TerminalEntry& e) {
-             e.motions.right.text = e.motions.left.text = e.motions.up.text = e.motions.down.text =
-                 e.motions.insert_one.text = "<longer>";
+             for (const Cap single : {Cap::right, Cap::left, Cap::up, Cap::down, Cap::insert_one})
+                 capability(e, single) = ControlString("<longer>");
          },
          "cuf1 cub1 cuu1 cud1 ich1 cup2,3 yes"},
         // Under ONLCR a line feed is a new line, not a step down.
         {"cud1 a line feed",
          [](TerminalEntry& e) {
-             e.motions.down.text = "\n";
+             capability(e, Cap::down) = ControlString("\n");
              e.newline_returns = true;
          },
          "<r> <l> <u> cud1 <i> cup2,3 yes"},
-        {"cud1 a line feed, no ONLCR", [](TerminalEntry& e) { e.motions.down.text = "\n"; },
+        {"cud1 a line feed, no ONLCR",
+         [](TerminalEntry& e) { capability(e, Cap::down) = ControlString("\n"); },
          "<r> <l> <u> \n <i> cup2,3 yes"},
-        {"a cup too long to send, one read too long: no addressing",
-         [&](TerminalEntry& e) {
-             e.motions.to_cell[2][3].text = too_long;
-             e.motions.to_cell[0][0] = {{}, true};
-         },
+        {"no cup: no addressing",
+         [](TerminalEntry& e) { e.parameterised = &named_motions_without_cup; },
          "<r> <l> <u> <d> <i>  no"},
         {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "      no"},
-    };
-    // Stand-ins that name what they are: counted ones as the capability and the count.
-    std::deque<std::string> names;  // never moves what it holds
-    const auto name = [&](std::string text) -> std::string_view {
-        names.push_back(std::move(text));
-        return names.back();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
         TerminalEntry entry = full_terminal();
-        MotionCapabilities& m = entry.motions;
-        for (std::size_t row = 0; row <= rest_row; ++row)
-            for (std::size_t column = 0; column < line_cells; ++column)
-                m.to_cell[row][column].text =
-                    name("cup" + std::to_string(row) + "," + std::to_string(column));
-        m.parm_right[1].text = "cuf1";
-        m.parm_left[1].text = "cub1";
-        m.parm_up[1].text = "cuu1";
-        m.parm_down[1].text = "cud1";
-        m.parm_insert_one.text = "ich1";
-        m.right.text = "<r>";
-        m.left.text = "<l>";
-        m.up.text = "<u>";
-        m.down.text = "<d>";
-        m.insert_one.text = "<i>";
+        capability(entry, Cap::right) = ControlString("<r>");
+        capability(entry, Cap::left) = ControlString("<l>");
+        capability(entry, Cap::up) = ControlString("<u>");
+        capability(entry, Cap::down) = ControlString("<d>");
+        capability(entry, Cap::insert_one) = ControlString("<i>");
         c.change(entry);
         const CursorMotions motions = decide_controls(entry, false).motions;
-        const std::string got =
-            std::string(motions.right[1]) + " " + std::string(motions.left[1]) + " " +
-            std::string(motions.up[1]) + " " + std::string(motions.down[1]) + " " +
-            std::string(motions.insert_character) + " " +
-            std::string(motions.cursor_address[2][3]) + " " + (can_address(motions) ? "yes" : "no");
+        std::string got;
+        for (const ControlString* part :
+             {&motions.right, &motions.left, &motions.up, &motions.down, &motions.insert_character})
+            got += std::string(part->text()) + " ";
+        got += std::string(expand(motions, Cap::to_cell, 2, 3).text()) + " " +
+               (can_address(motions) ? "yes" : "no");
         EXPECT_EQ(got, c.expected);
     }
 }

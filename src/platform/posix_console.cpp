@@ -44,19 +44,20 @@ public:
         const bool utf8 = locale_is_utf8();
         if (!output_.is_terminal()) {
             // Into a file or a pipe: the locale's bytes, no escape codes, a form feed per frame.
-            controls_.rendition.encoding = utf8 ? Encoding::utf8 : Encoding::cp437;
+            controls_.rendition.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::cp437);
             return;
         }
-        controls_ = decide_controls(read_terminfo_entry(STDOUT_FILENO, terminfo_strings_), utf8);
+        entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
+        controls_ = decide_controls(entry_, utf8);
         start_ = start_text(controls_);
         restore_ = restore_text(controls_);
         watch_signals(restore_.text());
     }
 
-    void write_frame(const FrameTexts& texts) override
+    void show_frame(const FrameTexts& texts) override
     {
         if (!output_.is_terminal()) {
-            frame_ = encode_frame(texts, controls_.rendition, frame_buffer_);
+            (void)encode_frame(texts, controls_.rendition, frame_buffer_);
             return;
         }
         // A stop asked for meanwhile takes effect here, between two frames.
@@ -72,7 +73,7 @@ public:
         // A whole frame comes after the start, which scrolls what is on the screen into the
         // history: before the first frame, and after a stop, so that what the shell wrote
         // meanwhile is kept too. After a resize only the way back to the top-left corner.
-        const std::string_view top_left = between_frames(controls_);
+        const std::string_view top_left = to_frame_start(controls_);
         const std::string_view prefix = started_ && !continued ? top_left : start_.text();
         started_ = true;
         // Where frames follow one another rather than start at the top-left corner, they are
@@ -84,12 +85,12 @@ public:
                                           screen_, frame_buffer_, prefix));
     }
 
-    void clear() override
+    void end_frame() override
     {
         if (!output_.is_terminal()) {
             // The frame and its form feed in one write: a capture holds whole frames.
-            frame_buffer_[frame_.size()] = '\f';
-            output_.write_whole({frame_buffer_.data(), frame_.size() + 1});
+            frame_buffer_.append('\f');
+            output_.write_whole(frame_buffer_.text());
             return;
         }
         // On a terminal the next frame draws over this one from where the cursor rests, so
@@ -98,14 +99,14 @@ public:
 
 private:
     StandardOutput output_;
-    TerminfoStrings terminfo_strings_;
+    TerminfoMotions terminfo_motions_;
+    TerminalEntry entry_;  // what the controls point into
     TerminalControls controls_;
     ControlText start_;
     ControlText restore_;
     bool started_ = false;
     WindowSize last_size_;
     ScreenModel screen_;
-    std::string_view frame_;
     FrameBuffer frame_buffer_{};
 };
 

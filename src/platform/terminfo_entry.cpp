@@ -16,22 +16,13 @@ namespace locomotive {
 namespace {
 
 // Where tputs puts what it expands. Its output function takes no context, so this is the one
-// place it can reach; it is set only while a capability is expanded, before any frame.
-struct Expansion {
-    TerminfoStrings* strings = nullptr;
-    std::size_t start = 0;
-    bool too_long = false;
-};
-Expansion expansion;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// place it can reach; it is set only while a capability is expanded.
+ControlString* expansion = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+bool expansion_fits = true;          // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 int put_expanded_byte(int byte)
 {
-    TerminfoStrings& strings = *expansion.strings;
-    if (strings.used - expansion.start > longest_control || strings.used == strings.bytes.size()) {
-        expansion.too_long = true;
-        return byte;
-    }
-    strings.bytes[strings.used++] = static_cast<char>(byte);
+    expansion_fits = expansion->append(static_cast<char>(byte)) && expansion_fits;
     return byte;
 }
 
@@ -45,70 +36,21 @@ const char* raw_capability(std::string_view name)
     return tigetstr(name_buffer.data());
 }
 
-// `raw` with its padding carried out, kept in `strings`.
-Capability expanded_text(const char* raw, TerminfoStrings& strings)
+// `raw` with its padding carried out; nothing where it does not fit whole.
+ControlString expanded(const char* raw)
 {
+    ControlString text;
     if (raw == nullptr)
-        return {};
-    expansion = {&strings, strings.used, false};
+        return text;
+    // Only padding, $<...>, needs tputs; most motions have none, and are asked for often.
+    const std::string_view raw_text(raw);
+    if (raw_text.find("$<") == std::string_view::npos)
+        return ControlString(raw_text);
+    expansion = &text;
+    expansion_fits = true;
     (void)tputs(raw, 1, put_expanded_byte);
-    const std::size_t start = expansion.start;
-    if (expansion.too_long) {
-        strings.used = start;
-        return {{}, true};
-    }
-    return {{strings.bytes.data() + start, strings.used - start}, false};
-}
-
-Capability expanded(std::string_view name, TerminfoStrings& strings)
-{
-    return expanded_text(raw_capability(name), strings);
-}
-
-// The parameterised capability `name` for the values given, then expanded.
-Capability expanded(std::string_view name, long first, long second, TerminfoStrings& strings)
-{
-    const char* raw = raw_capability(name);
-    if (raw == nullptr)
-        return {};
-    // Nine parameters, as curses' tparm takes where it is not variadic.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
-    return expanded_text(tparm(raw, first, second, 0L, 0L, 0L, 0L, 0L, 0L, 0L), strings);
-}
-
-// `name` for every count of `table` but 0.
-template <std::size_t Size>
-void expanded_counts(std::string_view name, std::array<Capability, Size>& table,
-                     TerminfoStrings& strings)
-{
-    for (std::size_t count = 1; count < Size; ++count)
-        table[count] = expanded(name, static_cast<long>(count), 0, strings);
-}
-
-MotionCapabilities read_motions(TerminfoStrings& strings)
-{
-    MotionCapabilities motions;
-    // cup last: where room runs out, only some of its many entries are missing.
-    for (std::size_t column = 0; column < line_cells; ++column)
-        motions.to_column[column] = expanded("hpa", static_cast<long>(column), 0, strings);
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        motions.to_row[row] = expanded("vpa", static_cast<long>(row), 0, strings);
-    expanded_counts("cuf", motions.parm_right, strings);
-    expanded_counts("cub", motions.parm_left, strings);
-    expanded_counts("cuu", motions.parm_up, strings);
-    expanded_counts("cud", motions.parm_down, strings);
-    motions.right = expanded("cuf1", strings);
-    motions.left = expanded("cub1", strings);
-    motions.up = expanded("cuu1", strings);
-    motions.down = expanded("cud1", strings);
-    motions.to_line_start = expanded("cr", strings);
-    motions.insert_one = expanded("ich1", strings);
-    motions.parm_insert_one = expanded("ich", 1, 0, strings);
-    for (std::size_t row = 0; row <= rest_row; ++row)
-        for (std::size_t column = 0; column < line_cells; ++column)
-            motions.to_cell[row][column] =
-                expanded("cup", static_cast<long>(row), static_cast<long>(column), strings);
-    return motions;
+    expansion = nullptr;
+    return expansion_fits ? text : ControlString{};
 }
 
 // Whether the driver sends a line feed as CR LF, as the frames' line ends need.
@@ -144,37 +86,44 @@ WindowSize window_size(int fd)
     return {size.ws_row, size.ws_col};
 }
 
-TerminalEntry read_terminfo_entry(int fd, TerminfoStrings& strings)
+void TerminfoMotions::read()
 {
-    TerminalEntry entry;
+    for (std::size_t at = 0; at < raw_.size(); ++at)
+        raw_[at] = raw_capability(capability_names[plain_capability_count + at].terminfo);
+}
+
+ControlString TerminfoMotions::expand(Cap capability, std::size_t first, std::size_t second) const
+{
+    const char* raw = raw_[index_of(capability) - plain_capability_count];
+    if (raw == nullptr)
+        return {};
+    // Nine parameters, as curses' tparm takes where it is not variadic.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
+    return expanded(tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L,
+                          0L, 0L, 0L));
+}
+
+TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
+{
     int status = 0;
     // setupterm returns OK (0) with an entry; otherwise a status of 1 means a hardcopy
     // terminal, anything else one that terminfo does not know (or $TERM unset).
     if (setupterm(nullptr, fd, &status) != 0) {
+        TerminalEntry entry = ansi_terminal(driver_rows(fd));
         entry.kind = status == 1 ? TerminalKind::hardcopy : TerminalKind::unknown;
-        entry.rows = driver_rows(fd);
         entry.newline_returns = newline_returns(fd);
         return entry;
     }
+    TerminalEntry entry;
     entry.kind = TerminalKind::described;
     entry.rows = window_rows(fd);
-    entry.erase_line = expanded("el", strings);
-    entry.erase_below = expanded("ed", strings);
-    entry.home = expanded("home", strings);
-    entry.erase_screen = expanded("clear", strings);
-    entry.enter_alternate = expanded("smacs", strings);
-    entry.leave_alternate = expanded("rmacs", strings);
-    entry.enable_alternate = expanded("enacs", strings);
-    entry.enter_reverse = expanded("rev", strings);
-    entry.enter_standout = expanded("smso", strings);
-    entry.leave_standout = expanded("rmso", strings);
-    entry.leave_attributes = expanded("sgr0", strings);
-    entry.hide_cursor = expanded("civis", strings);
-    entry.show_cursor = expanded("cnorm", strings);
+    for (std::size_t at = 0; at < plain_capability_count; ++at)
+        entry.strings[at] = expanded(raw_capability(capability_names[at].terminfo));
     // Never sent as it is: only the bytes it pairs with letters are, one by one.
     const char* acsc = raw_capability("acsc");
     entry.acsc = acsc != nullptr ? acsc : "";
-    entry.motions = read_motions(strings);
+    motions.read();
+    entry.parameterised = &motions;
     entry.newline_returns = newline_returns(fd);
     return entry;
 }

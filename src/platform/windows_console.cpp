@@ -69,7 +69,7 @@ public:
         (void)std::setvbuf(stdout, stdout_buffer_.data(), _IOFBF, stdout_buffer_.size());
     }
 
-    void write_frame(const FrameTexts& texts) override
+    void show_frame(const FrameTexts& texts) override
     {
         if (!on_console_) {
             // Redirected: code page 437 bytes; the C runtime's text mode makes the line ends CR LF.
@@ -88,7 +88,7 @@ public:
                             &written, nullptr);
     }
 
-    void clear() override
+    void end_frame() override
     {
         // The command interpreter writes to the same output (a form feed, where it is
         // redirected); what it writes must come after the frame.

@@ -359,6 +359,12 @@ def expected_screen(offset, lookalike_glyphs="", block_reversed=False):
     return [line.ljust(80) for line in lines + [""] * (24 - len(lines))]
 
 
+def in_normal_character_set(screen):
+    """Whether `screen` draws letters as letters: G0 shifted in (not after SO) and G0 the
+    normal set (not the line-drawing one that ESC ( 0 designates)."""
+    return screen.charset == 0 and screen.g0_charset == pyte.charsets.LAT1_MAP
+
+
 def reversed_cells(screen):
     """Where `screen` shows reverse video, as (line, column) pairs."""
     return {(y, x) for y, line in screen.buffer.items() for x, cell in line.items() if cell.reverse}

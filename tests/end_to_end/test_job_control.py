@@ -10,7 +10,8 @@ import unittest
 
 import pyte
 
-from harness import RUN, WAIT, WINE, Terminal, frame_screens, side_by_side
+from harness import (RUN, WAIT, WINE, Terminal, frame_screens, in_normal_character_set,
+                     side_by_side)
 
 # Runs the program as a shell with job control runs a job: as the session leader on the
 # terminal, the program in a process group of its own made the foreground one, waited for with
@@ -186,8 +187,7 @@ class JobControl(unittest.TestCase):
                   for seed in range(4)]
 
         def restored(screen):
-            return (pyte.modes.DECTCEM in screen.mode and screen.charset == 0
-                    and screen.g0_charset == pyte.charsets.LAT1_MAP
+            return (pyte.modes.DECTCEM in screen.mode and in_normal_character_set(screen)
                     and not screen.cursor.attrs.reverse)
 
         def trial(**case):

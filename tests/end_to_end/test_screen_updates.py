@@ -18,10 +18,10 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BANNER_TEXT, FRAMES_PER_PASS, READ_TIMEOUT, RUN, TERMINALS, WINE,
-                     block_cells, clean_environment, describe_screen_difference,
-                     expected_screen, frame_shape, offsets, reversed_cells, screen_shape,
-                     side_by_side, spawn_on_terminal)
+from harness import (BANNER_TEXT, FRAMES_PER_PASS, READ_TIMEOUT, RUN, TERMINALS, WINE, block_cells,
+                     clean_environment, describe_screen_difference, expected_screen, frame_shape,
+                     in_normal_character_set, offsets, reversed_cells, screen_shape, side_by_side,
+                     spawn_on_terminal)
 
 # strace -ttt -xx: "[PID ]SECONDS write(1, "\x1b\x5b...", SIZE) = SIZE"
 WRITE = re.compile(r'^(?:\d+ +)?(\d+\.\d+) write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) = (\d+)$')
@@ -149,8 +149,8 @@ class Replay:
     def in_normal_state(self):
         """At rest under the rail line, in the normal character set and attributes."""
         screen = self.screen
-        return ((screen.cursor.y, screen.cursor.x) == (13, 0) and screen.charset == 0
-                and screen.g0_charset == pyte.charsets.LAT1_MAP and not screen.cursor.attrs.reverse)
+        return ((screen.cursor.y, screen.cursor.x) == (13, 0) and in_normal_character_set(screen)
+                and not screen.cursor.attrs.reverse)
 
 
 class ScreenUpdates(unittest.TestCase):

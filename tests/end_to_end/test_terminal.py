@@ -9,10 +9,10 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, TERMINALS, WINE, Reader,
-                     TerminalRun, block_cells, clean_environment, describe_screen_difference,
-                     dumb_terminal_frames, expected_screen, offsets, rendered, reversed_cells,
-                     side_by_side)
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, TERMINALS, WINE, Reader, TerminalRun,
+                     block_cells, clean_environment, describe_screen_difference,
+                     dumb_terminal_frames, expected_screen, in_normal_character_set, offsets,
+                     rendered, reversed_cells, side_by_side)
 
 NOT_UTF8 = [{"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {}]  # {}: no locale set at all
 
@@ -45,7 +45,8 @@ class OnATerminal(unittest.TestCase):
                 offset = offsets(frames)[-1]
                 self.expect_screen(screen, expected_screen(offset, lookalikes, not utf8),
                                    f"after {frames} frames")
-                self.assertEqual(screen.charset, 0, "left in the alternate character set")
+                self.assertTrue(in_normal_character_set(screen),
+                                "left in the alternate character set")
                 self.assertEqual(reversed_cells(screen), set() if utf8 else block_cells(offset))
 
     def test_a_dumb_terminal_gets_no_escape_codes_and_frames_follow_one_another(self):
