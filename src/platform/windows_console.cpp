@@ -38,10 +38,33 @@ bool is_console(HANDLE handle)
     return GetConsoleMode(handle, &mode) != 0;
 }
 
+// Ctrl+C ends the process from a thread of its own, which stops the main thread wherever it is,
+// and that may be inside system(), which creates the command interpreter suspended and lets it
+// run just after: one left suspended never runs nor ends, and keeps the console window and the
+// output open (under Wine, about one Ctrl+C in ten). In a job that closes with this process the
+// command interpreters end with it. The job's handle is not inheritable, as system() passes
+// handles on: a child that held it would keep the job open. Where the process cannot have a job
+// of its own (it is in one already, before Windows 8), it runs without.
+void end_children_with_the_process()
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    const bool joined = SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                                sizeof limits) != 0 &&
+                        AssignProcessToJobObject(job, GetCurrentProcess()) != 0;
+    if (!joined)
+        (void)CloseHandle(job);
+    // Otherwise the handle stays open until the process ends, and the job's processes with it.
+}
+
 class WindowsConsole final : public Console {
 public:
     WindowsConsole() : output_(GetStdHandle(STD_OUTPUT_HANDLE)), on_console_(is_console(output_))
     {
+        end_children_with_the_process();
         // A buffer of our own, so that no allocation happens once the frames run.
         (void)std::setvbuf(stdout, stdout_buffer_.data(), _IOFBF, stdout_buffer_.size());
     }
