@@ -28,18 +28,19 @@ endforeach()
 # version; all of these are Windows 2000 or XP). A toolchain that brings in a newer one, such
 # as GetTickCount64 with the winpthread library, fails here.
 set(windows_xp_kernel32
-    AddVectoredExceptionHandler CloseHandle CreateEventA CreateEventW CreateSemaphoreA
-    CreateSemaphoreW DeleteCriticalSection DuplicateHandle EnterCriticalSection ExitProcess
-    FreeLibrary GetConsoleMode GetConsoleOutputCP GetCurrentProcess GetCurrentProcessId
-    GetCurrentThread GetCurrentThreadId GetFileType GetLastError GetModuleFileNameA
-    GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetProcAddress GetStartupInfoA
-    GetStdHandle GetSystemTimeAsFileTime GetTickCount InitializeCriticalSection
-    InitializeCriticalSectionAndSpinCount IsDBCSLeadByteEx IsDebuggerPresent
-    LeaveCriticalSection LoadLibraryA LoadLibraryW MultiByteToWideChar QueryPerformanceCounter
-    QueryPerformanceFrequency RaiseException ReleaseSemaphore RemoveVectoredExceptionHandler
-    ResetEvent SetEvent SetLastError SetUnhandledExceptionFilter Sleep TerminateProcess TlsAlloc
-    TlsFree TlsGetValue TlsSetValue UnhandledExceptionFilter VirtualProtect VirtualQuery
-    WaitForSingleObject WideCharToMultiByte WriteConsoleW WriteFile)
+    AddVectoredExceptionHandler AssignProcessToJobObject CloseHandle CreateEventA CreateEventW
+    CreateJobObjectW CreateSemaphoreA CreateSemaphoreW DeleteCriticalSection DuplicateHandle
+    EnterCriticalSection ExitProcess FreeLibrary GetConsoleMode GetConsoleOutputCP
+    GetCurrentProcess GetCurrentProcessId GetCurrentThread GetCurrentThreadId GetFileType
+    GetLastError GetModuleFileNameA GetModuleFileNameW GetModuleHandleA GetModuleHandleW
+    GetProcAddress GetStartupInfoA GetStdHandle GetSystemTimeAsFileTime GetTickCount
+    InitializeCriticalSection InitializeCriticalSectionAndSpinCount IsDBCSLeadByteEx
+    IsDebuggerPresent LeaveCriticalSection LoadLibraryA LoadLibraryW MultiByteToWideChar
+    QueryPerformanceCounter QueryPerformanceFrequency RaiseException ReleaseSemaphore
+    RemoveVectoredExceptionHandler ResetEvent SetEvent SetInformationJobObject SetLastError
+    SetUnhandledExceptionFilter Sleep TerminateProcess TlsAlloc TlsFree TlsGetValue TlsSetValue
+    UnhandledExceptionFilter VirtualProtect VirtualQuery WaitForSingleObject WideCharToMultiByte
+    WriteConsoleW WriteFile)
 string(REGEX MATCH "DLL Name: KERNEL32.dll[^\n]*\n[^\n]*\n(([ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z0-9_]+\n)+)"
        kernel32_table "${headers}")
 string(REGEX MATCHALL "[A-Za-z0-9_]+\n" kernel32_functions "${CMAKE_MATCH_1}")

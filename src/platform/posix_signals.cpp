@@ -17,8 +17,9 @@ namespace {
 constexpr std::array<int, 4> ending_signals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 // How long a restore waits for a terminal that has stopped reading (Ctrl+S, a stalled link)
-// before the signal acts without it: long enough for one that only reads slowly.
-constexpr int restore_wait_milliseconds = 50;
+// before the signal acts without it: long enough for one that only reads slowly, or whose
+// reader a busy machine keeps waiting for a while, and still short for a person.
+constexpr int restore_wait_milliseconds = 250;
 
 // Handlers take no context: the text is set once before any handler is installed, then only
 // read; the flags are set by handlers and cleared by the frame loop.
