@@ -115,7 +115,7 @@ FrameLines frame_lines(const FrameTexts& texts)
     return lines;
 }
 
-std::string_view encode_frame(const FrameLines& lines, const Rendition& rendition, FrameBuffer& out,
+std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, FrameBuffer& out,
                               std::string_view prefix, WindowSize window)
 {
     // A character in a window's last column leaves the cursor where terminals differ on what
@@ -132,28 +132,28 @@ std::string_view encode_frame(const FrameLines& lines, const Rendition& renditio
         const std::size_t length = std::min(lines.lengths[row], line_limit);
         for (std::size_t column = 0; column < length; ++column) {
             const CellForm& cell =
-                rendition.cells[static_cast<unsigned char>(lines.cells[row][column])];
+                style.cells[static_cast<unsigned char>(lines.cells[row][column])];
             if (cell.mode != mode) {
-                out.append(switch_out_of(mode, rendition));
-                out.append(switch_into(cell.mode, rendition));
+                out.append(switch_out_of(mode, style));
+                out.append(switch_into(cell.mode, style));
                 mode = cell.mode;
             }
             out.append(text_of(cell));
         }
-        out.append(switch_out_of(mode, rendition));
-        out.append(rendition.erase_line);
+        out.append(switch_out_of(mode, style));
+        out.append(style.erase_line);
         if (row == last_row)
             return out.text();
-        out.append(rendition.line_end);
+        out.append(style.line_end);
     }
-    out.append(rendition.erase_below);
+    out.append(style.erase_below);
     return out.text();
 }
 
-std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
+std::string_view encode_frame(const FrameTexts& texts, const FrameStyle& style, FrameBuffer& out,
                               std::string_view prefix, WindowSize window)
 {
-    return encode_frame(frame_lines(texts), rendition, out, prefix, window);
+    return encode_frame(frame_lines(texts), style, out, prefix, window);
 }
 
 std::u16string_view encode_wide_frame(const FrameTexts& texts, WideFrameBuffer& out)

@@ -74,7 +74,7 @@ CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs = lookalike
 // out of the glyph modes those forms use, the erases and the line end. The control strings are
 // ready to send (padding carried out) and may be empty; a cell is in a glyph mode other than
 // the normal one only where both its switches are there.
-struct Rendition {
+struct FrameStyle {
     CellForms cells = cp437_cells();
     std::string_view enter_alternate;  // smacs
     std::string_view leave_alternate;  // rmacs
@@ -86,16 +86,16 @@ struct Rendition {
 };
 
 // The switch into `mode`, and out of it; nothing for the normal mode.
-constexpr std::string_view switch_into(GlyphMode mode, const Rendition& rendition)
+constexpr std::string_view switch_into(GlyphMode mode, const FrameStyle& style)
 {
-    return mode == GlyphMode::alternate ? rendition.enter_alternate
-           : mode == GlyphMode::reverse ? rendition.enter_reverse
+    return mode == GlyphMode::alternate ? style.enter_alternate
+           : mode == GlyphMode::reverse ? style.enter_reverse
                                         : std::string_view{};
 }
-constexpr std::string_view switch_out_of(GlyphMode mode, const Rendition& rendition)
+constexpr std::string_view switch_out_of(GlyphMode mode, const FrameStyle& style)
 {
-    return mode == GlyphMode::alternate ? rendition.leave_alternate
-           : mode == GlyphMode::reverse ? rendition.leave_reverse
+    return mode == GlyphMode::alternate ? style.leave_alternate
+           : mode == GlyphMode::reverse ? style.leave_reverse
                                         : std::string_view{};
 }
 
@@ -184,16 +184,16 @@ inline constexpr std::size_t frame_buffer_size =
     frame_line_ends * (longest_control + 2) + longest_control + 1;
 using FrameBuffer = BoundedText<char, frame_buffer_size>;
 
-// The whole frame of `lines` after `prefix`, in `rendition`, into `out`, which it empties
+// The whole frame of `lines` after `prefix`, in `style`, into `out`, which it empties
 // first; returns what it holds. Each line's cells are written from its first column, then
 // its erase and its line end; each run of cells in one glyph mode stands between one switch
 // in and one switch out, which never spans a line end, so every line starts in the normal
 // mode. Where `window` is known and smaller than the frame, only what fits is written, so that
 // nothing wraps or scrolls: each line cut one column short of the window's width, and the
 // frame at the window's last row, which gets no line end.
-std::string_view encode_frame(const FrameLines& lines, const Rendition& rendition, FrameBuffer& out,
+std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, FrameBuffer& out,
                               std::string_view prefix = {}, WindowSize window = {});
-std::string_view encode_frame(const FrameTexts& texts, const Rendition& rendition, FrameBuffer& out,
+std::string_view encode_frame(const FrameTexts& texts, const FrameStyle& style, FrameBuffer& out,
                               std::string_view prefix = {}, WindowSize window = {});
 
 // A frame for a console that takes Unicode: the glyphs as UTF-16 and every line end CR LF.

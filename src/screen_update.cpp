@@ -76,10 +76,10 @@ MotionPiece steps_of(Cap by, const ControlString& one, std::size_t count,
     return best;
 }
 
-// The terminal as the planner sees it, fixed for one frame: its rendition, its motions, and
+// The terminal as the planner sees it, fixed for one frame: its style, its motions, and
 // the switches of its glyph modes as a table.
 struct Terminal {
-    const Rendition& rendition;
+    const FrameStyle& style;
     const CursorMotions& motions;
     // The switches into and out of each glyph mode, by mode: what the planner weighs most.
     std::array<std::string_view, 3> into{};
@@ -91,12 +91,12 @@ std::size_t mode_index(GlyphMode mode)
     return static_cast<std::size_t>(mode);
 }
 
-Terminal terminal_of(const Rendition& rendition, const CursorMotions& motions)
+Terminal terminal_of(const FrameStyle& style, const CursorMotions& motions)
 {
-    Terminal terminal{rendition, motions};
+    Terminal terminal{style, motions};
     for (const GlyphMode mode : {GlyphMode::normal, GlyphMode::alternate, GlyphMode::reverse}) {
-        terminal.into[mode_index(mode)] = switch_into(mode, rendition);
-        terminal.out_of[mode_index(mode)] = switch_out_of(mode, rendition);
+        terminal.into[mode_index(mode)] = switch_into(mode, style);
+        terminal.out_of[mode_index(mode)] = switch_out_of(mode, style);
     }
     return terminal;
 }
@@ -198,7 +198,7 @@ Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
 // the alternate set, which has a blank of its own.
 GlyphMode mode_for(char byte, GlyphMode current, const Terminal& terminal)
 {
-    const GlyphMode own = terminal.rendition.cells[static_cast<unsigned char>(byte)].mode;
+    const GlyphMode own = terminal.style.cells[static_cast<unsigned char>(byte)].mode;
     if (own == GlyphMode::normal && byte == ' ' && current == GlyphMode::alternate)
         return current;
     return own;
@@ -222,7 +222,7 @@ void switch_mode(Cursor& cursor, GlyphMode mode, const Terminal& terminal, Updat
 void put_cell(Cursor& cursor, char byte, const Terminal& terminal, UpdateWriter& out)
 {
     switch_mode(cursor, mode_for(byte, cursor.mode, terminal), terminal, out);
-    out.put(text_of(terminal.rendition.cells[static_cast<unsigned char>(byte)]));
+    out.put(text_of(terminal.style.cells[static_cast<unsigned char>(byte)]));
     ++cursor.column;
 }
 
@@ -287,7 +287,7 @@ bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
     if (!go_to(cursor, row, erase_at, erase_mode(cursor.mode), wanted, terminal, out))
         return false;
     switch_mode(cursor, erase_mode(cursor.mode), terminal, out);
-    out.put(terminal.rendition.erase_line);
+    out.put(terminal.style.erase_line);
     return true;
 }
 
@@ -348,7 +348,7 @@ bool can_address(const CursorMotions& motions)
     return !expand(motions, Cap::to_cell, 0, 0).empty();
 }
 
-std::string_view update_screen(const FrameTexts& texts, const Rendition& rendition,
+std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
                                FrameBuffer& out, std::string_view redraw_prefix)
 {
@@ -358,13 +358,13 @@ std::string_view update_screen(const FrameTexts& texts, const Rendition& renditi
     const auto redraw = [&] {
         screen.lines = wanted;
         // Without an erase the whole frame leaves whatever stood right of its lines.
-        screen.known = fits && !rendition.erase_line.empty();
-        return encode_frame(lines, rendition, out, redraw_prefix, window);
+        screen.known = fits && !style.erase_line.empty();
+        return encode_frame(lines, style, out, redraw_prefix, window);
     };
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    const Terminal terminal = terminal_of(rendition, motions);
+    const Terminal terminal = terminal_of(style, motions);
 
     UpdateWriter writer(out);
     Cursor cursor;

@@ -144,17 +144,17 @@ TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool rever
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
 {
     TerminalControls controls;
-    controls.rendition.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::terminal_glyphs);
+    controls.style.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::terminal_glyphs);
     // A whole frame sends its line starts itself where the driver does not.
-    controls.rendition.line_end = entry.newline_returns ? "\n" : "\r\n";
+    controls.style.line_end = entry.newline_returns ? "\n" : "\r\n";
     if (entry.kind == TerminalKind::hardcopy)
         return controls;
     if (entry.rows > 0)
         controls.rows = std::min(entry.rows, most_rows_scrolled);
 
-    Rendition& rendition = controls.rendition;
-    rendition.erase_line = capability(entry, Cap::erase_line).text();
-    rendition.erase_below = capability(entry, Cap::erase_below).text();
+    FrameStyle& style = controls.style;
+    style.erase_line = capability(entry, Cap::erase_line).text();
+    style.erase_below = capability(entry, Cap::erase_below).text();
     controls.home = capability(entry, Cap::home).text();
     controls.erase_screen = capability(entry, Cap::erase_screen).text();
     controls.show_cursor = capability(entry, Cap::show_cursor).text();
@@ -168,18 +168,18 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
     const std::string_view leave_alternate = usable_switch(capability(entry, Cap::leave_alternate));
     const bool alternate = !enter_alternate.empty() && !leave_alternate.empty();
     if (alternate) {
-        rendition.enter_alternate = enter_alternate;
-        rendition.leave_alternate = leave_alternate;
+        style.enter_alternate = enter_alternate;
+        style.leave_alternate = leave_alternate;
         controls.enable_alternate = capability(entry, Cap::enable_alternate).text();
     }
     const std::string_view enter_reverse = usable_switch(capability(entry, Cap::enter_reverse));
     const std::string_view leave = leave_reverse(entry, enter_reverse);
     const bool reverse = !enter_reverse.empty() && !leave.empty();
     if (reverse) {
-        rendition.enter_reverse = enter_reverse;
-        rendition.leave_reverse = leave;
+        style.enter_reverse = enter_reverse;
+        style.leave_reverse = leave;
     }
-    rendition.cells =
+    style.cells =
         cell_forms(Encoding::terminal_glyphs, terminal_glyphs(entry.acsc, alternate, reverse));
     return controls;
 }
@@ -210,10 +210,10 @@ std::string_view to_frame_start(const TerminalControls& controls)
 ControlText restore_text(const TerminalControls& controls)
 {
     ControlText text;
-    text.append(controls.rendition.leave_alternate);
-    text.append(controls.rendition.leave_reverse);
+    text.append(controls.style.leave_alternate);
+    text.append(controls.style.leave_reverse);
     text.append(controls.show_cursor);
-    text.append(controls.rendition.erase_below);
+    text.append(controls.style.erase_below);
     return text;
 }
 

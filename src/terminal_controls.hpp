@@ -51,7 +51,7 @@ TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool rever
 
 // Everything the console sends besides the frames' characters, decided once.
 struct TerminalControls {
-    Rendition rendition;                // the glyphs, their switches, the erases
+    FrameStyle style;                   // the glyphs, their switches, the erases
     std::string_view enable_alternate;  // enacs, sent at the start and after a stop
     std::string_view hide_cursor;       // civis, only where cnorm brings it back
     std::string_view show_cursor;       // cnorm

@@ -25,32 +25,31 @@ FrameTexts frame_of(std::string_view text)
     return texts;
 }
 
-std::string encoded(const FrameTexts& texts, const Rendition& rendition,
-                    std::string_view prefix = {})
+std::string encoded(const FrameTexts& texts, const FrameStyle& style, std::string_view prefix = {})
 {
     FrameBuffer out{};
-    return std::string(encode_frame(texts, rendition, out, prefix));
+    return std::string(encode_frame(texts, style, out, prefix));
 }
 
-Rendition rendition_of(Encoding encoding)
+FrameStyle style_of(Encoding encoding)
 {
-    Rendition rendition;
-    rendition.cells = cell_forms(encoding);
-    return rendition;
+    FrameStyle style;
+    style.cells = cell_forms(encoding);
+    return style;
 }
 
 // Visible stand-ins for a terminal's control strings.
-Rendition marked_terminal(std::string_view acsc)
+FrameStyle marked_terminal(std::string_view acsc)
 {
-    Rendition rendition;
-    rendition.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs(acsc, true, true));
-    rendition.enter_alternate = "<in>";
-    rendition.leave_alternate = "<out>";
-    rendition.enter_reverse = "<rev>";
-    rendition.leave_reverse = "<sgr0>";
-    rendition.erase_line = "<el>";
-    rendition.erase_below = "<ed>";
-    return rendition;
+    FrameStyle style;
+    style.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs(acsc, true, true));
+    style.enter_alternate = "<in>";
+    style.leave_alternate = "<out>";
+    style.enter_reverse = "<rev>";
+    style.leave_reverse = "<sgr0>";
+    style.erase_line = "<el>";
+    style.erase_below = "<ed>";
+    return style;
 }
 
 // The empty lines after a frame's first `given` lines, to its 13: each a line end, with its
@@ -99,9 +98,9 @@ TEST(FrameEncoding, EachGlyphAsCp437Utf8AndUtf16)
     for (const GlyphCase& glyph : glyph_cases) {
         SCOPED_TRACE(glyph.cp437);
         const std::string cp437 = byte(glyph.cp437);
-        EXPECT_EQ(encoded(frame_of(cp437), rendition_of(Encoding::cp437)),
+        EXPECT_EQ(encoded(frame_of(cp437), style_of(Encoding::cp437)),
                   cp437 + "\n" + empty_lines(1));
-        EXPECT_EQ(encoded(frame_of(cp437), rendition_of(Encoding::utf8)),
+        EXPECT_EQ(encoded(frame_of(cp437), style_of(Encoding::utf8)),
                   std::string(glyph.utf8) + "\n" + empty_lines(1));
         WideFrameBuffer wide{};
         EXPECT_EQ(encode_wide_frame(frame_of(cp437), wide).substr(0, 3),
@@ -121,7 +120,7 @@ TEST(FrameEncoding, EachGlyphInATerminalsAlternateSetOrAsItsLookalike)
                                                          : lookalike;
         EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),
                   shown + "<el>\n" + empty_lines(1, "<el>") + "<ed>");
-        Rendition plain = marked_terminal("");
+        FrameStyle plain = marked_terminal("");
         plain.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs("", false, false));
         EXPECT_EQ(encoded(frame_of(cp437), plain),
                   lookalike + "<el>\n" + empty_lines(1, "<el>") + "<ed>");
@@ -132,7 +131,7 @@ TEST(FrameEncoding, AsciiAndNewlinesPassUnchanged)
 {
     const std::string text = "\n R.V. |_-/\\<>12 qxa0 \n";
     for (const Encoding encoding : {Encoding::cp437, Encoding::utf8})
-        EXPECT_EQ(encoded(frame_of(text), rendition_of(encoding)), text + "\n" + empty_lines(3));
+        EXPECT_EQ(encoded(frame_of(text), style_of(encoding)), text + "\n" + empty_lines(3));
     // Letters that name alternate characters stay letters: never inside a switch.
     EXPECT_EQ(encoded(frame_of(text), marked_terminal(xterm_acsc)),
               "<el>\n R.V. |_-/\\<>12 qxa0 <el>\n<el>\n" + empty_lines(3, "<el>") + "<ed>");
@@ -169,10 +168,10 @@ bool take(std::string_view& bytes, std::string_view control)
 }
 
 // The code page 437 character that a terminal was sent as `shown` in `mode`.
-char original_of(char shown, GlyphMode mode, const Rendition& rendition)
+char original_of(char shown, GlyphMode mode, const FrameStyle& style)
 {
     for (const Glyph& drawing : drawing_glyphs) {
-        const CellForm& glyph = rendition.cells[drawing.cp437];
+        const CellForm& glyph = style.cells[drawing.cp437];
         const bool lookalike_only = glyph.mode == GlyphMode::normal && shown == '=';
         if (text_of(glyph) == std::string(1, shown) && glyph.mode == mode &&
             (mode != GlyphMode::normal || lookalike_only))
@@ -184,7 +183,7 @@ char original_of(char shown, GlyphMode mode, const Rendition& rendition)
 // Reads terminal bytes back the way a terminal does: switches, erases and alternate
 // characters undone into the code page 437 text that was encoded. What a terminal would not
 // take goes into `problems`.
-std::string decoded(std::string_view bytes, const Rendition& rendition, std::string& problems)
+std::string decoded(std::string_view bytes, const FrameStyle& style, std::string& problems)
 {
     std::string text;
     GlyphMode mode = GlyphMode::normal;
@@ -193,18 +192,18 @@ std::string decoded(std::string_view bytes, const Rendition& rendition, std::str
         mode = to;
     };
     while (!bytes.empty()) {
-        if (take(bytes, rendition.enter_alternate)) {
+        if (take(bytes, style.enter_alternate)) {
             switched(GlyphMode::normal, GlyphMode::alternate);
-        } else if (take(bytes, rendition.leave_alternate)) {
+        } else if (take(bytes, style.leave_alternate)) {
             switched(GlyphMode::alternate, GlyphMode::normal);
-        } else if (take(bytes, rendition.enter_reverse)) {
+        } else if (take(bytes, style.enter_reverse)) {
             switched(GlyphMode::normal, GlyphMode::reverse);
-        } else if (take(bytes, rendition.leave_reverse)) {
+        } else if (take(bytes, style.leave_reverse)) {
             switched(GlyphMode::reverse, GlyphMode::normal);
-        } else if (!take(bytes, rendition.erase_line) && !take(bytes, rendition.erase_below)) {
+        } else if (!take(bytes, style.erase_line) && !take(bytes, style.erase_below)) {
             const char shown = bytes.front();
             bytes.remove_prefix(1);
-            text += original_of(shown, mode, rendition);
+            text += original_of(shown, mode, style);
             if (mode != GlyphMode::normal && text.back() == shown)
                 problems += "'" + std::string(1, shown) + "' inside a switch; ";
         }
@@ -236,10 +235,10 @@ TEST(FrameEncoding, WholeFramesInTheTerminalsGlyphsReadBackAsTheFrame)
         SCOPED_TRACE(offset);
         const DisplayLines lines = window_at(offset);
         const FrameTexts texts = frame_texts(lines);
-        const Rendition rendition = marked_terminal(xterm_acsc);
-        const std::string bytes = encoded(texts, rendition);
+        const FrameStyle style = marked_terminal(xterm_acsc);
+        const std::string bytes = encoded(texts, style);
         std::string problems;
-        EXPECT_EQ(decoded(bytes, rendition, problems), joined(texts));
+        EXPECT_EQ(decoded(bytes, style, problems), joined(texts));
         EXPECT_EQ(problems, "");
         EXPECT_EQ(bytes.substr(bytes.size() - 9), "<el>\n<ed>");
         EXPECT_EQ(count_of(bytes, "<el>\n"), frame_line_ends);
@@ -263,11 +262,10 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
     const std::string longest_switch_control(longest_switch, '\x0e');
     const std::string longest_erase_control(longest_control, '\0');
     const std::string longest_prefix(longest_frame_prefix, '\n');
-    Rendition rendition;
-    rendition.cells =
-        cell_forms(Encoding::terminal_glyphs, terminal_glyphs(xterm_acsc, true, true));
-    rendition.enter_alternate = rendition.leave_alternate = longest_switch_control;
-    rendition.erase_line = rendition.erase_below = longest_erase_control;
+    FrameStyle style;
+    style.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs(xterm_acsc, true, true));
+    style.enter_alternate = style.leave_alternate = longest_switch_control;
+    style.erase_line = style.erase_below = longest_erase_control;
 
     std::size_t glyphs = 0;
     std::size_t characters = 0;
@@ -279,11 +277,11 @@ TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
                                  glyphs * 2 * longest_switch +
                                  (frame_line_ends + 1) * longest_control;
     FrameBuffer out{};
-    EXPECT_EQ(encode_frame(texts, rendition, out, longest_prefix).size(), expected);
+    EXPECT_EQ(encode_frame(texts, style, out, longest_prefix).size(), expected);
     EXPECT_LT(expected, FrameBuffer::room());  // a byte to spare for the form feed
 
     // A real frame in UTF-8 with erases fits too.
-    Rendition utf8 = rendition;
+    FrameStyle utf8 = style;
     utf8.cells = cell_forms(Encoding::utf8);
     EXPECT_LT(encode_frame(real, utf8, out).size(), FrameBuffer::room());
 }

@@ -30,7 +30,7 @@ struct Features {
     std::size_t cup_rows = cursor_rest_row + 1;  // rows with cup: fewer where it is too long
 };
 
-// A made-up terminal's motions, formatted when asked for, and its rendition.
+// A made-up terminal's motions, formatted when asked for, and its style.
 class MadeUpTerminal final : public ParameterisedCapabilities {
 public:
     MadeUpTerminal(const Features& features, Encoding encoding, bool shift_out)
@@ -54,16 +54,16 @@ public:
         motions_.insert_character = ControlString(features.insert);
 
         utf8_ = encoding == Encoding::utf8;
-        rendition_.cells = cell_forms(encoding);
-        rendition_.line_end = features.newline_returns ? "\n" : "\r\n";
-        rendition_.erase_line = "\033[K";
-        rendition_.erase_below = "\033[J";
+        style_.cells = cell_forms(encoding);
+        style_.line_end = features.newline_returns ? "\n" : "\r\n";
+        style_.erase_line = "\033[K";
+        style_.erase_below = "\033[J";
         if (encoding == Encoding::terminal_glyphs) {
-            rendition_.enter_alternate = shift_out ? "\016" : "\033(0";
-            rendition_.leave_alternate = shift_out ? "\017" : "\033(B";
-            rendition_.enter_reverse = "\033[7m";
-            rendition_.leave_reverse = shift_out ? "\033[m\017" : "\033(B\033[m";
-            rendition_.cells = cell_forms(encoding, terminal_glyphs("qqxxllkkmmjjaa", true, true));
+            style_.enter_alternate = shift_out ? "\016" : "\033(0";
+            style_.leave_alternate = shift_out ? "\017" : "\033(B";
+            style_.enter_reverse = "\033[7m";
+            style_.leave_reverse = shift_out ? "\033[m\017" : "\033(B\033[m";
+            style_.cells = cell_forms(encoding, terminal_glyphs("qqxxllkkmmjjaa", true, true));
         }
     }
 
@@ -98,13 +98,13 @@ public:
     }
 
     [[nodiscard]] const CursorMotions& motions() const { return motions_; }
-    [[nodiscard]] const Rendition& rendition() const { return rendition_; }
+    [[nodiscard]] const FrameStyle& style() const { return style_; }
     [[nodiscard]] bool utf8() const { return utf8_; }
 
 private:
     Features features_;
     CursorMotions motions_;
-    Rendition rendition_;
+    FrameStyle style_;
     bool utf8_ = false;
 };
 
@@ -379,7 +379,7 @@ std::vector<std::string> redrawn(const FrameTexts& texts, const MadeUpTerminal& 
 {
     ModelTerminal screen(columns, terminal.utf8(), 24, terminal.motions().newline_returns);
     FrameBuffer buffer{};
-    screen.feed(encode_frame(texts, terminal.rendition(), buffer, home));
+    screen.feed(encode_frame(texts, terminal.style(), buffer, home));
     return screen.rows();
 }
 
@@ -409,8 +409,8 @@ void expect_whole_redraw_screens(const PropertyCase& c)
         const std::int32_t offset = first_scroll_offset - frame % first_scroll_offset;
         fill_window(offset, display_lines);
         const FrameTexts texts = frame_texts(display_lines);
-        const std::string_view bytes = update_screen(
-            texts, terminal.rendition(), terminal.motions(), {24, c.columns}, model, buffer, home);
+        const std::string_view bytes = update_screen(texts, terminal.style(), terminal.motions(),
+                                                     {24, c.columns}, model, buffer, home);
         if (frame > 0)
             planned_bytes += bytes.size();
         screen.feed(bytes);
@@ -422,7 +422,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
         std::vector<std::string> wanted = redrawn(texts, terminal, c.columns);
         wanted.push_back(std::to_string(cursor_rest_row) + ",0 normal");
         ASSERT_EQ(shown, wanted) << "frame " << frame << ", offset " << offset;
-        whole_bytes += encode_frame(texts, terminal.rendition(), whole, home).size();
+        whole_bytes += encode_frame(texts, terminal.style(), whole, home).size();
     }
     // The whole redraw writes the ruler's last column; the updates never do.
     EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
@@ -500,9 +500,9 @@ std::string update(const SmallFrame& before, const SmallFrame& after,
     const MadeUpTerminal terminal(features, encoding, false);
     ScreenModel model;
     FrameBuffer buffer{};
-    (void)update_screen(texts_of(before), terminal.rendition(), terminal.motions(), window_80x24,
-                        model, buffer, home);
-    return std::string(update_screen(texts_of(after), terminal.rendition(), terminal.motions(),
+    (void)update_screen(texts_of(before), terminal.style(), terminal.motions(), window_80x24, model,
+                        buffer, home);
+    return std::string(update_screen(texts_of(after), terminal.style(), terminal.motions(),
                                      window_80x24, model, buffer, home));
 }
 
@@ -592,11 +592,11 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     const SmallFrame frame{{"abc"}};  // the texts point into it
     const FrameTexts texts = texts_of(frame);
     FrameBuffer whole{};
-    const std::string redraw(encode_frame(texts, terminal.rendition(), whole, home));
+    const std::string redraw(encode_frame(texts, terminal.style(), whole, home));
     FrameBuffer buffer{};
 
     ScreenModel unknown;
-    EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), window_80x24, unknown,
+    EXPECT_EQ(update_screen(texts, terminal.style(), terminal.motions(), window_80x24, unknown,
                             buffer, home),
               redraw);
     EXPECT_TRUE(unknown.known);
@@ -604,12 +604,11 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
     CursorMotions no_cup = terminal.motions();
     no_cup.parameterised = nullptr;
     EXPECT_FALSE(can_address(no_cup));
-    EXPECT_EQ(
-        update_screen(texts, terminal.rendition(), no_cup, window_80x24, unknown, buffer, home),
-        redraw);
+    EXPECT_EQ(update_screen(texts, terminal.style(), no_cup, window_80x24, unknown, buffer, home),
+              redraw);
 
     // Without an erase a redraw leaves what stood right of the lines: never known.
-    Rendition no_erase = terminal.rendition();
+    FrameStyle no_erase = terminal.style();
     no_erase.erase_line = {};
     ScreenModel model;
     (void)update_screen(texts, no_erase, terminal.motions(), window_80x24, model, buffer, home);
@@ -627,9 +626,9 @@ TEST(ScreenUpdate, WholeRedrawCutWhereTheWindowIsSmallerThanTheFrame)
         ScreenModel model;
         model.known = true;
         FrameBuffer cut{};
-        EXPECT_EQ(update_screen(texts, terminal.rendition(), terminal.motions(), small, model,
-                                buffer, home),
-                  encode_frame(texts, terminal.rendition(), cut, home, small));
+        EXPECT_EQ(
+            update_screen(texts, terminal.style(), terminal.motions(), small, model, buffer, home),
+            encode_frame(texts, terminal.style(), cut, home, small));
         EXPECT_FALSE(model.known);
     }
 }
@@ -644,7 +643,7 @@ FrameTexts frame_at(std::int32_t scroll_offset, DisplayLines& display_lines)
 TEST(WholeFrame, InASmallerWindowOnlyWhatFitsWithNothingWrappedOrScrolled)
 {
     // Look-alikes only: one byte a cell, so that a row is cut by its length.
-    Rendition ascii;
+    FrameStyle ascii;
     ascii.cells = cell_forms(Encoding::terminal_glyphs);
     ascii.erase_line = "\033[K";
     ascii.erase_below = "\033[J";
@@ -682,12 +681,11 @@ TEST(WholeFrame, RightWhetherOrNotTheDriverReturnsTheCarriage)
         TerminalEntry entry = ansi_terminal(24);
         entry.newline_returns = true;
         ModelTerminal returning(80, utf8);
-        returning.feed(encode_frame(texts, decide_controls(entry, utf8).rendition, buffer, home));
+        returning.feed(encode_frame(texts, decide_controls(entry, utf8).style, buffer, home));
 
         entry.newline_returns = false;
         ModelTerminal straight_down(80, utf8, 24, false);
-        straight_down.feed(
-            encode_frame(texts, decide_controls(entry, utf8).rendition, buffer, home));
+        straight_down.feed(encode_frame(texts, decide_controls(entry, utf8).style, buffer, home));
         EXPECT_EQ(straight_down.rows(), returning.rows()) << (utf8 ? "UTF-8" : "glyphs");
     }
 }

@@ -29,7 +29,7 @@ std::string shown(const TerminalGlyphs& glyphs)
     return text;
 }
 
-// The same for the cells of the nine glyphs as a rendition has them.
+// The same for the cells of the nine glyphs as a style has them.
 std::string shown(const CellForms& cells)
 {
     std::string text;
@@ -121,7 +121,7 @@ TerminalEntry full_terminal()
 using Summary = std::map<std::string, std::string>;
 Summary summary(const TerminalControls& controls)
 {
-    const Rendition& r = controls.rendition;
+    const FrameStyle& r = controls.style;
     return {
         {"glyphs", shown(r.cells)},
         {"smacs", std::string(r.enter_alternate)},

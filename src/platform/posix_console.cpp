@@ -44,7 +44,7 @@ public:
         const bool utf8 = locale_is_utf8();
         if (!output_.is_terminal()) {
             // Into a file or a pipe: the locale's bytes, no escape codes, a form feed per frame.
-            controls_.rendition.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::cp437);
+            controls_.style.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::cp437);
             return;
         }
         entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
@@ -57,7 +57,7 @@ public:
     void show_frame(const FrameTexts& texts) override
     {
         if (!output_.is_terminal()) {
-            (void)encode_frame(texts, controls_.rendition, frame_buffer_);
+            (void)encode_frame(texts, controls_.style, frame_buffer_);
             return;
         }
         // A stop asked for meanwhile takes effect here, between two frames.
@@ -81,7 +81,7 @@ public:
         const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
         // The frame is shown before the pause, in one write so that no terminal ever draws
         // half of it.
-        output_.write_whole(update_screen(texts, controls_.rendition, controls_.motions, window,
+        output_.write_whole(update_screen(texts, controls_.style, controls_.motions, window,
                                           screen_, frame_buffer_, prefix));
     }
 

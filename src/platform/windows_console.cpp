@@ -73,7 +73,7 @@ public:
     {
         if (!on_console_) {
             // Redirected: code page 437 bytes; the C runtime's text mode makes the line ends CR LF.
-            const std::string_view frame = encode_frame(texts, Rendition{}, frame_buffer_);
+            const std::string_view frame = encode_frame(texts, FrameStyle{}, frame_buffer_);
             if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size())
                 end_on_failed_output();
             return;
