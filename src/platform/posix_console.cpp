@@ -62,19 +62,19 @@ public:
         }
         // A stop asked for meanwhile takes effect here, between two frames.
         const bool stopped = stop_if_asked();
-        const bool continued = continued_since_last_asked() || stopped;
+        const bool after_stop = continued_since_last_asked() || stopped;
         const WindowSize size = window_size(STDOUT_FILENO);
         // Only what changed, unless the screen may show something else than the last frame:
         // before the first, after a stop (the shell wrote on it) or a resize, even one that
         // came back to the same size (a terminal may have dropped lines meanwhile).
-        if (!started_ || continued || resized_since_last_asked() || size != last_size_)
+        if (!started_ || after_stop || resized_since_last_asked() || size != last_size_)
             screen_.known = false;
         last_size_ = size;
         // A whole frame comes after the start, which scrolls what is on the screen into the
         // history: before the first frame, and after a stop, so that what the shell wrote
         // meanwhile is kept too. After a resize only the way back to the top-left corner.
         const std::string_view top_left = to_frame_start(controls_);
-        const std::string_view prefix = started_ && !continued ? top_left : start_.text();
+        const std::string_view prefix = started_ && !after_stop ? top_left : start_.text();
         started_ = true;
         // Where frames follow one another rather than start at the top-left corner, they are
         // never cut at the window's height.

@@ -17,7 +17,7 @@ namespace locomotive {
 namespace {
 
 // Writes `text` to standard error as it is; there is nothing to do where that fails too.
-void tell(std::string_view text)
+void write_to_standard_error(std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
@@ -113,7 +113,7 @@ void StandardOutput::fail(int error) const
     std::size_t used = text.copy(message.data(), message.size() - 1);
     used += std::string_view(reason).copy(message.data() + used, message.size() - 1 - used);
     message[used++] = '\n';
-    tell({message.data(), used});
+    write_to_standard_error({message.data(), used});
     if (error == EFBIG && file_size_signal_held_) {
         // As the shell expects of a program past its file size limit.
         (void)std::signal(SIGXFSZ, SIG_DFL);
