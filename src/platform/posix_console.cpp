@@ -41,14 +41,13 @@ class PosixConsole final : public Console {
 public:
     PosixConsole()
     {
-        const bool utf8 = locale_is_utf8();
         if (!output_.is_terminal()) {
             // Into a file or a pipe: the locale's bytes, no escape codes, a form feed per frame.
-            controls_.style.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::cp437);
+            controls_.style.cells = cell_forms(utf8_ ? Encoding::utf8 : Encoding::cp437);
             return;
         }
         entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
-        controls_ = decide_controls(entry_, utf8);
+        controls_ = decide_controls(entry_, utf8_);
         start_ = start_text(controls_);
         restore_ = restore_text(controls_);
         watch_signals(restore_.text());
@@ -63,6 +62,11 @@ public:
         // A stop asked for meanwhile takes effect here, between two frames.
         const bool stopped = stop_if_asked();
         const bool after_stop = continued_since_last_asked() || stopped;
+        // Meanwhile the shell may have set the driver otherwise than it was.
+        if (after_stop && line_feed_returns(STDOUT_FILENO) != entry_.newline_returns) {
+            entry_.newline_returns = !entry_.newline_returns;
+            controls_ = decide_controls(entry_, utf8_);
+        }
         const WindowSize size = window_size(STDOUT_FILENO);
         // Only what changed, unless the screen may show something else than the last frame:
         // before the first, after a stop (the shell wrote on it) or a resize, even one that
@@ -98,6 +102,7 @@ public:
     }
 
 private:
+    const bool utf8_ = locale_is_utf8();
     StandardOutput output_;
     TerminfoMotions terminfo_motions_;
     TerminalEntry entry_;  // what the controls point into

@@ -53,14 +53,6 @@ ControlString expanded(const char* raw)
     return expansion_fits ? text : ControlString{};
 }
 
-// Whether the driver sends a line feed as CR LF, as the frames' line ends need.
-bool newline_returns(int fd)
-{
-    termios settings{};
-    return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
-           (settings.c_oflag & ONLCR) != 0;
-}
-
 int driver_rows(int fd)
 {
     return static_cast<int>(window_size(fd).rows);
@@ -84,6 +76,13 @@ WindowSize window_size(int fd)
     if (ioctl(fd, TIOCGWINSZ, &size) != 0)
         return {};
     return {size.ws_row, size.ws_col};
+}
+
+bool line_feed_returns(int fd)
+{
+    termios settings{};
+    return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
+           (settings.c_oflag & ONLCR) != 0;
 }
 
 void TerminfoMotions::read()
@@ -111,7 +110,7 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     if (setupterm(nullptr, fd, &status) != 0) {
         TerminalEntry entry = ansi_terminal(driver_rows(fd));
         entry.kind = status == 1 ? TerminalKind::hardcopy : TerminalKind::unknown;
-        entry.newline_returns = newline_returns(fd);
+        entry.newline_returns = line_feed_returns(fd);
         return entry;
     }
     TerminalEntry entry;
@@ -124,7 +123,7 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     entry.acsc = acsc != nullptr ? acsc : "";
     motions.read();
     entry.parameterised = &motions;
-    entry.newline_returns = newline_returns(fd);
+    entry.newline_returns = line_feed_returns(fd);
     return entry;
 }
 

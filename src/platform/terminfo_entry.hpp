@@ -27,6 +27,9 @@ private:
 // The window of the terminal on `fd` as its driver has it now; 0 by 0 where it does not know.
 WindowSize window_size(int fd);
 
+// Whether the driver of the terminal on `fd` sends a line feed as CR LF (ONLCR) now.
+bool line_feed_returns(int fd);
+
 // The entry of $TERM for the terminal on `fd`, every string through tputs as above, and the
 // window's rows as its driver gives them; the ANSI forms where terminfo does not know the
 // terminal. Its motions with parameters are those of `motions`, which it reads.

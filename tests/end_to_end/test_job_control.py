@@ -5,6 +5,7 @@ import random
 import select
 import signal
 import sys
+import termios
 import time
 import unittest
 
@@ -205,6 +206,32 @@ class JobControl(unittest.TestCase):
                                 f" G0 {job.screen.g0_charset[0x71]!r} for q): " + job.describe())
                 os.killpg(job.program, signal.SIGCONT)
                 self.assertTrue(job.frames_go_on(), "no frames after the continue: "
+                                + job.describe())
+                self.assertEqual(job.interrupt(), 130, job.describe())
+
+        side_by_side(self, cases, trial)
+
+    def test_a_driver_set_otherwise_while_stopped_still_gets_whole_frames(self):
+        # A shell may continue a job with the terminal's driver set otherwise than the job
+        # found it: here without CR LF translation. The frames after the continue are whole
+        # all the same, and so are the updates after them.
+        cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
+
+        def trial(**case):
+            with Job("xterm-256color", case["locale"]) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                os.write(job.master, b"\x1a")
+                self.assertTrue(job.stopped(), "not stopped by Ctrl+Z: " + job.describe())
+                terminal = os.open(os.readlink(f"/proc/{job.program}/fd/1"),
+                                   os.O_RDWR | os.O_NOCTTY)
+                try:
+                    settings = termios.tcgetattr(terminal)
+                    settings[1] &= ~termios.ONLCR
+                    termios.tcsetattr(terminal, termios.TCSANOW, settings)
+                finally:
+                    os.close(terminal)
+                os.killpg(job.program, signal.SIGCONT)
+                self.assertTrue(job.frames_go_on(), "no whole frames after the continue: "
                                 + job.describe())
                 self.assertEqual(job.interrupt(), 130, job.describe())
 
