@@ -41,13 +41,13 @@ enum class Cap : unsigned char {
     down_by,
     insert_by,
 };
-inline constexpr std::size_t capability_count = 27;
-inline constexpr std::size_t plain_capability_count = 19;  // those before to_cell
-
 constexpr std::size_t index_of(Cap capability)
 {
     return static_cast<std::size_t>(capability);
 }
+
+inline constexpr std::size_t capability_count = index_of(Cap::insert_by) + 1;
+inline constexpr std::size_t plain_capability_count = index_of(Cap::to_cell);
 
 // A capability's terminfo name, and what a terminal that terminfo does not know gets for it:
 // the ANSI form, empty where such a terminal may lack it. Where there are parameters that is
