@@ -22,8 +22,7 @@ struct CursorMotions {
     ControlString down;  // the shorter of cud1 (where it is not a line feed) and cud with 1
     ControlString carriage_return;   // cr
     ControlString insert_character;  // the shorter of ich1 and ich with 1
-    // A line feed goes to column 0 of the next row: the terminal driver's ONLCR, which the
-    // whole frame relies on too.
+    // A line feed goes to column 0 of the next row: the terminal driver's ONLCR.
     bool newline_returns = false;
 };
 
