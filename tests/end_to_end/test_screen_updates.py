@@ -27,6 +27,11 @@ HOME = b"\033[H"
 ROWS, COLUMNS = 24, 80
 
 
+def is_whole(data):
+    """Whether a write is a whole frame: from the top-left corner, with the banner."""
+    return data.startswith(HOME) and BANNER_TEXT in data
+
+
 class TracedRun:
     """The program under strace on a pseudo-terminal of its own, which has `rows` and
     `columns` before the program starts; every write the program makes is in the trace."""
@@ -210,7 +215,7 @@ class ScreenUpdates(unittest.TestCase):
                 writes = run.writes()
                 self.assertGreaterEqual(len(writes), 8)
                 for _, data in writes[1:]:
-                    self.assertTrue(data.startswith(HOME) and BANNER_TEXT in data, data[:40])
+                    self.assertTrue(is_whole(data), data[:40])
 
     def test_a_resized_window_gets_a_whole_frame_then_updates_again(self):
         utf8 = False
@@ -239,12 +244,11 @@ class ScreenUpdates(unittest.TestCase):
             replay.screen.resize(rows, columns)
             # The first write may have been planned before the resize; the next one at the
             # latest is whole.
-            whole = next((i for i, (_, data) in enumerate(phase[:2])
-                          if data.startswith(HOME) and BANNER_TEXT in data), None)
+            whole = next((i for i, (_, data) in enumerate(phase[:2]) if is_whole(data)), None)
             self.assertIsNotNone(whole, f"{what}no whole frame after the resize")
             if columns < COLUMNS:
-                self.assertTrue(all(data.startswith(HOME) and BANNER_TEXT in data
-                                    for _, data in phase[whole:]), f"{what}an update")
+                self.assertTrue(all(is_whole(data) for _, data in phase[whole:]),
+                                f"{what}an update")
                 for _, data in phase:
                     replay.feed(data)
                 number += len(phase)
@@ -255,9 +259,20 @@ class ScreenUpdates(unittest.TestCase):
             # frame's banner does not tell, so it is the one whose screen it shows.
             replay.feed(phase[whole][1])
             frames = Frames(utf8, lookalikes, rows, columns)
+
+            def first_frame_shown():
+                shown = replay.shown()
+                return next((n for n in range(number, number + 2 * FRAMES_PER_PASS)
+                             if frames.screen(n) == shown), None)
+
+            first = first_frame_shown()
+            if first is None and whole == 0 and is_whole(phase[1][1]):
+                # From a window the frame did not fit, the first write after the resize may
+                # be the whole frame planned before it, cut to the window before.
+                whole = 1
+                replay.feed(phase[whole][1])
+                first = first_frame_shown()
             shown = replay.shown()
-            first = next((n for n in range(number, number + 2 * FRAMES_PER_PASS)
-                          if frames.screen(n) == shown), None)
             self.assertIsNotNone(first, f"{what}the whole frame shows no frame:\n"
                                  + "\n".join(shown[0]))
             self.assertTrue(replay.in_normal_state(), what)
