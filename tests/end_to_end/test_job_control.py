@@ -159,11 +159,11 @@ class JobControl(unittest.TestCase):
         # continue, as fast as they can be sent, to the program or to its process group. The
         # last asks it to go on, so it does: the frames go on after every storm, and Ctrl+C
         # ends it.
-        cases = [{"seed": seed, "locale": locale}
-                 for seed in range(2) for locale in ("C.UTF-8", "C")]
+        cases = [{"series": series, "locale": locale}
+                 for series in range(2) for locale in ("C.UTF-8", "C")]
 
         def trial(**case):
-            chance = random.Random(case["seed"])
+            chance = random.Random(case["series"])
             with Job("xterm-256color", case["locale"]) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 for number in range(1, 4):
@@ -184,8 +184,8 @@ class JobControl(unittest.TestCase):
                  for n, (term, locale) in enumerate((term, locale)
                                                      for term in ("xterm-256color", "vt100")
                                                      for locale in ("C", "C.UTF-8"))]
-        cases += [{"term": "xterm-256color", "locale": "C", "delay": 0.0, "storm": seed}
-                  for seed in range(4)]
+        cases += [{"term": "xterm-256color", "locale": "C", "delay": 0.0, "storm": series}
+                  for series in range(4)]
 
         def restored(screen):
             return (pyte.modes.DECTCEM in screen.mode and in_normal_character_set(screen)
