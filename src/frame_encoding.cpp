@@ -101,16 +101,15 @@ FrameLines frame_lines(const FrameTexts& texts)
     for (ScreenLine& line : lines.cells)
         line.fill(' ');
     std::size_t row = 0;
-    const auto end_line = [&] { ++row; };
     for (const std::string_view text : texts) {
         for (const char byte : text) {
             if (byte == '\n') {
-                end_line();
+                ++row;
             } else if (row < frame_line_count && lines.lengths[row] < frame_columns) {
                 lines.cells[row][lines.lengths[row]++] = byte;
             }
         }
-        end_line();
+        ++row;  // the line end written after every text
     }
     return lines;
 }

@@ -76,36 +76,17 @@ MotionPiece steps_of(Cap by, const ControlString& one, std::size_t count,
     return best;
 }
 
-// The terminal as the planner sees it, fixed for one frame: its style, its motions, and
-// the switches of its glyph modes as a table.
+// The terminal as the planner sees it, fixed for one frame: its style and its motions.
 struct Terminal {
     const FrameStyle& style;
     const CursorMotions& motions;
-    // The switches into and out of each glyph mode, by mode: what the planner weighs most.
-    std::array<std::string_view, 3> into{};
-    std::array<std::string_view, 3> out_of{};
 };
-
-std::size_t mode_index(GlyphMode mode)
-{
-    return static_cast<std::size_t>(mode);
-}
-
-Terminal terminal_of(const FrameStyle& style, const CursorMotions& motions)
-{
-    Terminal terminal{style, motions};
-    for (const GlyphMode mode : {GlyphMode::normal, GlyphMode::alternate, GlyphMode::reverse}) {
-        terminal.into[mode_index(mode)] = switch_into(mode, style);
-        terminal.out_of[mode_index(mode)] = switch_out_of(mode, style);
-    }
-    return terminal;
-}
 
 std::size_t switch_cost(const Terminal& terminal, GlyphMode from, GlyphMode to)
 {
-    return from == to
-               ? 0
-               : terminal.out_of[mode_index(from)].size() + terminal.into[mode_index(to)].size();
+    return from == to ? 0
+                      : switch_out_of(from, terminal.style).size() +
+                            switch_into(to, terminal.style).size();
 }
 
 // The ways along a row from column `from` to `to`: nothing where they are the same; else the
@@ -214,8 +195,8 @@ void switch_mode(Cursor& cursor, GlyphMode mode, const Terminal& terminal, Updat
 {
     if (cursor.mode == mode)
         return;
-    out.put(terminal.out_of[mode_index(cursor.mode)]);
-    out.put(terminal.into[mode_index(mode)]);
+    out.put(switch_out_of(cursor.mode, terminal.style));
+    out.put(switch_into(mode, terminal.style));
     cursor.mode = mode;
 }
 
@@ -364,7 +345,7 @@ std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    const Terminal terminal = terminal_of(style, motions);
+    const Terminal terminal{style, motions};
 
     UpdateWriter writer(out);
     Cursor cursor;
