@@ -209,8 +209,13 @@ class PipeRun:
                     f"frame {number} (offset {offset}): "
                     + describe_difference(got, want, codec)
                 )
-            # A redirected clear is a form feed; Wine's "cls" writes nothing to a pipe.
-            if not WINE or self.output.peek(1) == b"\f":
+            # A redirected clear is a form feed; Wine's "cls" writes nothing to a pipe: there
+            # the next frame follows, which starts with a line end.
+            clear = self.output.peek(1)
+            if WINE and clear != b"\f":
+                self.test.assertEqual(clear, line_end[:1].encode(),
+                                      f"neither a clear nor the next frame after frame {number}")
+            else:
                 self.test.assertEqual(self.output.read(1), b"\f", f"clear after frame {number}")
 
 
