@@ -19,7 +19,7 @@ SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGPIPE, signal
 # then starts cat as the harness starts programs: on a terminal, from a thread that blocks them
 # again, and through a pipe; it prints the two cats' /proc lines of ignored and blocked signals.
 PROBE = r"""
-import os, signal, subprocess, sys, threading
+import signal, subprocess, sys, threading
 signals = [int(number) for number in sys.argv[1:]]
 for number in signals:
     signal.signal(number, signal.SIG_IGN)
@@ -27,17 +27,14 @@ signal.pthread_sigmask(signal.SIG_BLOCK, signals)
 import harness
 def on_a_terminal():
     signal.pthread_sigmask(signal.SIG_BLOCK, signals)
-    started.extend(harness.spawn_on_terminal(["/bin/cat", "/proc/self/status"], {}))
+    started.append(harness.PseudoTerminal(["/bin/cat", "/proc/self/status"], {}))
 started = []
 thread = threading.Thread(target=on_a_terminal)
 thread.start()
 thread.join()
-pid, master = started
-status = harness.Reader(master)
-text = b""
-while b"SigBlk" not in text or not text.endswith(b"\n"):
-    text += status.read_available()
-os.waitpid(pid, 0)
+with started[0] as cat:
+    cat.wait_for(lambda: cat.ended, harness.READ_TIMEOUT)
+    text = cat.received
 piped = subprocess.run(["/bin/cat", "/proc/self/status"], capture_output=True, check=True)
 for where, text in (("terminal", text), ("pipe", piped.stdout)):
     for line in text.decode().splitlines():
