@@ -28,6 +28,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -61,6 +62,12 @@ signal.signal(signal.SIGINT, signal.default_int_handler)
 signal.signal(signal.SIGQUIT, signal.SIG_DFL)
 signal.signal(signal.SIGTSTP, signal.SIG_DFL)
 signal.pthread_sigmask(signal.SIG_SETMASK, [])
+
+# The trials of a test share this process's interpreter lock, which a thread rendering frames
+# holds for 5 ms at a time by default. A pseudo-terminal gives at most 4 KiB a read, and a
+# reader must sometimes read a full buffer's worth in a hurry (a program's restore waits 250 ms
+# for room), so threads take turns more often.
+sys.setswitchinterval(0.0005)
 
 PICTURE = [
     line[1:-1]

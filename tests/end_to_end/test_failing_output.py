@@ -14,7 +14,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (READ_TIMEOUT, RUN, SHORT_PAUSE_RUN, WINE, Reader, clean_environment,
+from harness import (READ_TIMEOUT, SHORT_PAUSE_RUN, WINE, Reader, clean_environment,
                      dumb_terminal_frames,
                      expected_frame, offsets, side_by_side)
 
@@ -193,16 +193,13 @@ class WhenOutputFillsUp(unittest.TestCase):
             path = (self.scratch if by_limit else self.small_disk(f"disk-{name}")) / f"log-{name}"
             path.write_bytes(user)
             options = {"preexec_fn": limited} if by_limit else {}
-            # Beside another process's lines, at the program's own pace: as many as would
-            # come between its frames.
-            program = RUN if case["another_process"] else SHORT_PAUSE_RUN
             appender = None
             if case["another_process"]:
                 appender = subprocess.Popen([sys.executable, "-c", APPENDER, str(path)],
                                             stdout=subprocess.PIPE, text=True, **options)
                 self.assertEqual(appender.stdout.readline(), "started\n")
             process = subprocess.Popen(["sh", "-c", 'file=$1; shift; exec "$@" >> "$file"', "sh",
-                                        str(path), *program], stderr=subprocess.PIPE,
+                                        str(path), *SHORT_PAUSE_RUN], stderr=subprocess.PIPE,
                                        env=clean_environment(LC_ALL="C"), **options)
             status = wait(process)
             errors = process.stderr.read()
