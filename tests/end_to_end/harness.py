@@ -433,7 +433,8 @@ class TerminalRun(PseudoTerminal):
         first are drawn as what changed, the end of the piece of output that completed frame
         `count`: the screen shows its shape (which cells are not blank) with the cursor at its
         rest. The output is rendered in pieces, each up to an escape sequence or after a line
-        end, as a read may bring many frames where the reader has fallen behind."""
+        end, as a read may bring many frames where the reader has fallen behind. Fails once
+        more frames have come to rest than `count` without showing it."""
         if count > FRAMES_PER_PASS:
             raise ValueError("frames of the first pass only")
         want = frame_shape(offsets(count)[-1])
@@ -441,6 +442,8 @@ class TerminalRun(PseudoTerminal):
             self.frame_emulator = Emulator(utf8=True)
             self.screen = self.frame_emulator.screen
             self.rendered_up_to = 0
+            self.rests = 0  # how often the cursor came to rest: once a frame that changed
+            # something, and once more as the start scrolls the screen past the rest's line
         while True:
             cut = self.whole_frame_end(count)
             if cut is not None:
@@ -453,9 +456,15 @@ class TerminalRun(PseudoTerminal):
                 was_at_rest = at_rest(self.screen)
                 self.frame_emulator.feed(self.received[start:end])
                 self.rendered_up_to = end
-                if count > 1 and not was_at_rest and at_rest(self.screen) \
-                        and screen_shape(self.screen) == want:
+                if was_at_rest or not at_rest(self.screen):
+                    continue
+                self.rests += 1
+                shape = screen_shape(self.screen)
+                if count > 1 and shape == want:
                     return self.received[:end]
+                if count > 1 and self.rests > count + 1:
+                    raise AssertionError(f"frame {count} never shown: "
+                                         + describe_screen_difference(shape, want))
             self.read_available()
 
     def at_rest(self):
