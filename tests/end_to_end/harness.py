@@ -5,7 +5,9 @@ program run through a pipe and on a pseudo-terminal.
 The program and how to run it come from the environment, as CTest sets it, so that any test
 runner finds the tests, for instance:
 
-    LOCOMOTIVE_PROGRAM=build-dev/locomotive python3 -m unittest discover -s tests/end_to_end -v
+    LOCOMOTIVE_PROGRAM=build-dev/locomotive \
+    LOCOMOTIVE_SHORT_PAUSE_PROGRAM=build-dev/tests/locomotive_short_pause \
+    python3 -m unittest discover -s tests/end_to_end -v
 
 LOCOMOTIVE_PROGRAM: the program to test (required).
 LOCOMOTIVE_SHORT_PAUSE_PROGRAM: the same program built with a hundredth of its pause, for the
@@ -533,11 +535,30 @@ def frame_shape(offset):
             for line in lines + [""] * (24 - len(lines))]
 
 
+def screen_lines(screen):
+    """The lines `screen` shows, as pyte's `display` gives them where every character takes
+    one column, as every one of the frames' does, but from the cells written only: a replay asks
+    for them after every write."""
+    lines = []
+    for y in range(screen.lines):
+        cells = [" "] * screen.columns
+        for x, cell in screen.buffer[y].items():
+            if x < screen.columns:
+                cells[x] = cell.data
+        lines.append("".join(cells))
+    return lines
+
+
 def screen_shape(screen):
     """Which cells of `screen` are not blank: a character, or reverse video."""
-    return ["".join(" " if line[x].data == " " and not line[x].reverse else "#"
-                    for x in range(screen.columns))
-            for line in (screen.buffer[y] for y in range(screen.lines))]
+    lines = []
+    for y in range(screen.lines):
+        cells = [" "] * screen.columns
+        for x, cell in screen.buffer[y].items():
+            if x < screen.columns and (cell.data != " " or cell.reverse):
+                cells[x] = "#"
+        lines.append("".join(cells))
+    return lines
 
 
 def describe_screen_difference(got, want):
@@ -589,7 +610,7 @@ def frame_screens(term, locale, rows=24, columns=80):
 
 def whole_frame_shown(screen, screens):
     """The offset of the whole frame that `screen` shows with the cursor at rest, or None."""
-    return screens.get(tuple(screen.display)) if at_rest(screen) else None
+    return screens.get(tuple(screen_lines(screen))) if at_rest(screen) else None
 
 
 def describe(screen):
@@ -643,7 +664,7 @@ class Terminal(PseudoTerminal):
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def shown(self):
-        return tuple(self.screen.display)
+        return tuple(screen_lines(self.screen))
 
     def whole_frame_shown(self, screens):
         return whole_frame_shown(self.screen, screens)

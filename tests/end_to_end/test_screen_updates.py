@@ -15,9 +15,8 @@ import pyte
 
 from harness import (BANNER_TEXT, FRAMES_PER_PASS, RUN, SHORT_PAUSE_RUN, TERMINALS, WINE, Emulator,
                      PseudoTerminal, at_rest, block_cells, clean_environment,
-                     describe_screen_difference, expected_screen, frame_shape,
-                     in_normal_character_set, reversed_cells, screen_shape,
-                     side_by_side, traced)
+                     describe_screen_difference, expected_screen, in_normal_character_set,
+                     reversed_cells, screen_lines, side_by_side, traced)
 
 # strace -ttt -xx: "[PID ]SECONDS write(1, "\x1b\x5b...", SIZE) = SIZE"
 WRITE = re.compile(r'^(?:\d+ +)?(\d+\.\d+) write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) = (\d+)$')
@@ -33,44 +32,37 @@ def is_whole(data):
 class TracedRun(PseudoTerminal):
     """The program (`command`, RUN by default) under strace on a pseudo-terminal of its own,
     which has `rows` and `columns` before the program starts; every write the program makes is
-    in the trace, and the reader renders what it reads, to tell how far the program has come."""
+    in the trace, which tells how far the program has come."""
 
     def __init__(self, trace, rows=ROWS, columns=COLUMNS, command=None, **env):
         self.trace = trace
         super().__init__(traced(trace, command or RUN, "-f", "-s", "1000000", "-xx"),
-                         clean_environment(**env), rows, columns,
-                         emulator=Emulator(True, pyte.Screen(columns, rows)))
-        self.frames_seen = 0
-        self.last_offset = None
+                         clean_environment(**env), rows, columns)
         self.resizes = []  # (time, rows, columns)
 
     def resize(self, rows, columns):
         self.resizes.append((time.time(), rows, columns))
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        self.screen.resize(rows, columns)
 
-    def read_some(self):
-        self.read_available()
-        # Frames counted by the offsets the screen's shape shows, where only one frame has it.
-        if self.screen.lines >= ROWS and self.screen.columns >= COLUMNS:
-            shape = tuple(line[:COLUMNS] for line in screen_shape(self.screen)[:ROWS])
-            offset = SHAPES.get(shape)
-            if offset is not None:
-                if self.last_offset is not None:
-                    self.frames_seen += (self.last_offset - offset) % FRAMES_PER_PASS
-                self.last_offset = offset
+    def written(self):
+        """How many writes to its output the trace holds so far, each one frame's."""
+        if not Path(self.trace).exists():  # strace has not started yet
+            return 0
+        return sum(1 for line in Path(self.trace).read_text().splitlines()
+                   if " write(1, " in line and ") = " in line)
 
     def run_frames(self, count):
-        """Reads until the reader has seen `count` more frames."""
-        until = self.frames_seen + count
-        while self.frames_seen < until:
-            self.read_some()
+        """Reads until the program has written `count` more frames that change something (a
+        frame that changes nothing sends nothing), so at least `count` more frames."""
+        until = self.written() + count
+        while self.written() < until:
+            self.read_available()
 
     def run_whole_frames(self, count):
         """Reads until `count` more frames have come whole (each has the banner)."""
         until = self.received.count(BANNER_TEXT) + count
         while self.received.count(BANNER_TEXT) < until:
-            self.read_some()
+            self.read_available()
 
     def writes(self):
         """The program's writes in order, as (time, bytes) with line ends as the driver sends
@@ -82,16 +74,6 @@ class TracedRun(PseudoTerminal):
                 data = bytes.fromhex(match.group(2).replace("\\x", ""))
                 writes.append((float(match.group(1)), data.replace(b"\n", b"\r\n")))
         return writes
-
-
-def unique_shapes():
-    shapes = {}
-    for offset in range(1, FRAMES_PER_PASS + 1):
-        shapes.setdefault(tuple(frame_shape(offset)), []).append(offset)
-    return {shape: found[0] for shape, found in shapes.items() if len(found) == 1}
-
-
-SHAPES = unique_shapes()
 
 
 class Frames:
@@ -127,7 +109,7 @@ class Replay:
         self.emulator.feed(data)
 
     def shown(self):
-        return self.screen.display, reversed_cells(self.screen)
+        return screen_lines(self.screen), reversed_cells(self.screen)
 
     def in_normal_state(self):
         """At rest under the rail line, in the normal character set and attributes."""
