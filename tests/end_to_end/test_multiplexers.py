@@ -11,8 +11,7 @@ import unittest
 
 
 from harness import (READ_TIMEOUT, SHORT_PAUSE_RUN, TERMINALS, WINE, Emulator, TerminalRun,
-                     block_cells,
-                     expected_screen, rendered, reversed_cells)
+                     block_cells, expected_screen, rendered, reversed_cells, screen_lines)
 
 # The frames that show full blocks, in a cab window.
 BLOCK_FRAMES = [offset for offset in range(1, 244) if block_cells(offset)]
@@ -100,7 +99,8 @@ class InTmux(unittest.TestCase):
         while True:
             capture = self.capture()
             screen = self.rendered_pane(capture)
-            shown = [offset for offset, frame in frames.items() if screen.display == frame]
+            lines = screen_lines(screen)
+            shown = [offset for offset, frame in frames.items() if lines == frame]
             if shown:
                 break
             self.assertLess(time.monotonic(), deadline, "no whole frame with the cab windows")
@@ -138,7 +138,8 @@ class InScreen(unittest.TestCase):
             while not shown:
                 self.assertLess(time.monotonic(), deadline, "no whole frame with the cab windows")
                 emulator.feed(run.read_available())
-                shown = [offset for offset, frame in frames.items() if screen.display == frame]
+                lines = screen_lines(screen)
+                shown = [offset for offset, frame in frames.items() if lines == frame]
         self.assertEqual(reversed_cells(screen), block_cells(shown[0]))
 
 

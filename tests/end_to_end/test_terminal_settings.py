@@ -60,8 +60,9 @@ class TerminalSettings(unittest.TestCase):
             locale = case["locale"]
             small = frame_screens("xterm-256color", locale, 10, 60)
             whole = frame_screens("xterm-256color", locale)
-            with Terminal("xterm-256color", locale, 10, 60, history=1024,
-                          command=SHORT_PAUSE_RUN) as terminal:
+            # The program's own pace: a few seconds are what a person would wait, and they
+            # cost the same on any machine, where rendering a hundred times the frames would not.
+            with Terminal("xterm-256color", locale, 10, 60, history=1024) as terminal:
                 terminal.emulator.feed("".join(line + "\r\n" for line in user).encode())
                 terminal.read_for(2.0)
                 self.assertTrue(terminal.wait_for(lambda: terminal.shown() in small),
