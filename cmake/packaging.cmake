@@ -95,6 +95,12 @@ else()
         /usr/share/man /usr/share/man/man6 /usr/share/licenses)
 endif()
 
+# The source release, locomotive-<version>.tar.gz, made by the package_source target: git
+# archive of the last commit (source-release.cmake), which CPack runs as an external tool.
+set(CPACK_SOURCE_GENERATOR External)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME locomotive-${PROJECT_VERSION})
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/source-release.cmake)
+
 # Per package: its components, and file times from the last commit.
 set(CPACK_LOCOMOTIVE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-settings.cmake)
