@@ -17,7 +17,7 @@ set(prefix "${destdir}${CMAKE_INSTALL_PREFIX}")
 
 # The directories an earlier install into the same place made are this one's too; the notes
 # of one into another place are forgotten with its manifest, which this install replaces.
-# The notes: the staging directory (an empty line for none), the prefix, then the directories.
+# The notes: DESTDIR=<the staging directory, or nothing>, the prefix, then the directories.
 set(made)
 if(EXISTS "${record}")
     file(READ "${record}" notes)
@@ -54,4 +54,4 @@ foreach(destination IN LISTS locomotive_destinations)
         set(directory "${parent}")
     endwhile()
 endforeach()
-file(WRITE "${record}" "${destdir}\n${prefix}\n${made}")
+file(WRITE "${record}" "DESTDIR=${destdir}\n${prefix}\n${made}")

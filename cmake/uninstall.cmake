@@ -55,14 +55,17 @@ function(remove_directory_if_empty directory)
     endif()
 endfunction()
 
-# The notes of the install: its staging directory (an empty line for none), the prefix, then
-# the directories it made.
+# The notes of the install: DESTDIR=<its staging directory, or nothing>, the prefix, then the
+# directories it made.
 set(notes)
 set(staged_in)
 if(EXISTS "${record}")
     file(READ "${record}" notes)
-    string(FIND "${notes}" "\n" end)
-    string(SUBSTRING "${notes}" 0 ${end} staged_in)
+    if(NOT notes MATCHES "^DESTDIR=([^\n]*)\n")
+        message(FATAL_ERROR "Nothing removed: ${record} is an earlier version's, which did not "
+                            "note the staging directory; install again, then uninstall")
+    endif()
+    set(staged_in "${CMAKE_MATCH_1}")
 endif()
 
 # The manifest's paths are those of the real prefix, the stage left out: a staged install is
