@@ -36,4 +36,8 @@ if(NOT changed STREQUAL "")
     message(WARNING "The source release holds the last commit's files, without these changes, "
                     "which are not committed:\n${changed}")
 endif()
+# CPack copies it to the build directory from 3.19 on; the plain route's older CMake does not.
 set(CPACK_EXTERNAL_BUILT_PACKAGES "${release}")
+if(CMAKE_VERSION VERSION_LESS 3.19)
+    file(COPY "${release}" DESTINATION "${CPACK_PACKAGE_DIRECTORY}")
+endif()
