@@ -1,7 +1,8 @@
 # The uninstall target's script: cmake -D BUILD_DIR=<build directory> -P uninstall.cmake.
 # Removes the files of the last install from that build directory, in the staging directory
-# (DESTDIR) it went to if it had one, then the directories it made that are empty then. The paths are taken line by line and never split as a CMake list, so
-# that a space or a quote in them changes nothing.
+# (DESTDIR) it went to if it had one, then the directories it made that are empty then. The
+# paths are taken line by line and never split as a CMake list, so that a space or a quote in
+# them changes nothing.
 # SPDX-License-Identifier: MIT
 set(manifest "${BUILD_DIR}/install_manifest.txt")
 set(record "${BUILD_DIR}/install_directories.txt")
