@@ -46,8 +46,8 @@ if WINE and "WINEPREFIX" not in os.environ:
     raise RuntimeError("LOCOMOTIVE_WINE needs WINEPREFIX set")
 SHORT_PAUSE_PROGRAM = os.path.abspath(os.environ.get("LOCOMOTIVE_SHORT_PAUSE_PROGRAM") or PROGRAM)
 # The command that runs the program: PROGRAM, after its emulator if it has one. The checks of the
-# pace, of interrupts and stops during the pause and of a frame's cost run it; those that only
-# wait for frames run SHORT_PAUSE_RUN, the same program with a hundredth of the pause.
+# pace and of interrupts and stops during the pause run it; those that only wait for frames run
+# SHORT_PAUSE_RUN, the same program with a hundredth of the pause.
 _EMULATOR = shlex.split(os.environ.get("LOCOMOTIVE_EMULATOR", ""))
 RUN = [*_EMULATOR, PROGRAM]
 SHORT_PAUSE_RUN = [*_EMULATOR, SHORT_PAUSE_PROGRAM]
