@@ -340,5 +340,121 @@ class InTheBackground(Tested):
         side_by_side(self, cases, trial)
 
 
+class TheRestoresWait(Tested):
+    def test_a_wait_for_a_stopped_output_goes_on_after_other_signals(self):
+        # Ctrl+S, so that the program's write waits; SIGINT; a resize and a continue while the
+        # restore waits for the terminal; Ctrl+Q within its quarter second: the restore comes,
+        # and the shell's text after it reads whole.
+        cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
+
+        def trial(locale):
+            with Job(locale) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                os.write(job.master, b"\x13")
+                job.stall()
+                os.kill(job.program, signal.SIGINT)
+                time.sleep(0.03)
+                job.resize(24, 80)
+                os.kill(job.program, signal.SIGCONT)
+                time.sleep(0.03)
+                os.write(job.master, b"\x11")
+                self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
+                job.read_for(0.1)
+                self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+class AHangup(Tested):
+    def test_a_terminal_that_hangs_up_ends_the_program_as_a_hangup(self):
+        # The terminal closes under the shell, which passes SIGHUP on to the job at once or a
+        # little later, after the program's writes have failed: either way the program ends as
+        # SIGHUP ends it, and writes nothing to standard error (here a file, to be read).
+        cases = [{"delay": delay} for delay in (0.0, 0.05, 0.3)]
+        scratch = Path(tempfile.mkdtemp())
+        self.addCleanup(lambda: [path.unlink() for path in scratch.iterdir()] and None
+                        or scratch.rmdir())
+
+        def trial(delay):
+            errors = scratch / f"errors-{delay}"
+            with Job(hangup_delay=delay, errors=str(errors)) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                os.close(job.master)
+                job.master = os.open("/dev/null", os.O_RDONLY)  # for the exit to close
+                job.ended = True
+                self.assertEqual(job.wait_for_report("status", reading=False), "status 129",
+                                 job.describe())
+            self.assertEqual(errors.read_bytes(), b"", "written to standard error")
+
+        side_by_side(self, cases, trial)
+
+
+class TheDriverSetFromElsewhere(Tested):
+    def test_a_driver_that_stops_adding_carriage_returns_while_it_runs(self):
+        # stty -onlcr from another shell, on another descriptor of the terminal, while the
+        # frames run: the next frames are whole again, and stay so.
+        cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
+
+        def trial(locale):
+            with Job(locale) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                job.set_driver(lambda settings: settings.__setitem__(
+                    1, settings[1] & ~termios.ONLCR))
+                job.read_for(0.2)
+                self.assertTrue(job.frames_go_on(), "no whole frames without ONLCR: "
+                                + job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+class AStalledLine(Tested):
+    """The terminal stops reading: the program's write waits for room in the driver's buffer,
+    the frame cut wherever the buffer filled."""
+
+    def test_an_end_while_the_line_is_stalled(self):
+        # SIGTERM, and the reader goes on a moment later, within the restore's wait: what the
+        # terminal got holds no sequence cut short, the restore is there, and the shell's
+        # text after it reads whole. Whole frames (a small window) and updates alike.
+        cases = [{"locale": locale, "rows": rows, "columns": columns}
+                 for locale in ("C", "C.UTF-8") for rows, columns in ((10, 60), (24, 80))]
+
+        def trial(locale, rows, columns):
+            with Job(locale, rows, columns) as job:
+                job.read_for(0.2)
+                job.stall()
+                os.kill(job.program, signal.SIGTERM)
+                time.sleep(0.05)
+                self.assertEqual(job.wait_for_report("status"), "status 143", job.describe())
+                job.read_for(0.1)
+                self.assertEqual(cut_sequences(job.received), [], "sequences cut short")
+                self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
+
+        side_by_side(self, cases, trial)
+
+    def test_a_stop_while_the_line_is_stalled(self):
+        # SIGTSTP while the terminal reads nothing: the program stops all the same, within a
+        # moment, not once the line drains. Read on and continued, it draws whole frames again,
+        # and Ctrl+C ends it with the shell's text whole.
+        cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
+
+        def trial(locale):
+            with Job(locale) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                job.stall()
+                os.kill(job.program, signal.SIGTSTP)
+                self.assertEqual(job.wait_for_report("stopped", reading=False), "stopped 20",
+                                 job.describe())
+                job.read_for(0.2)
+                os.killpg(job.program, signal.SIGCONT)
+                self.assertTrue(job.frames_go_on(), "no frames after the continue: "
+                                + job.describe())
+                os.write(job.master, b"\x03")
+                self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
+                job.read_for(0.1)
+                self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
+
+        side_by_side(self, cases, trial)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
