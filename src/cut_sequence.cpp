@@ -21,6 +21,11 @@ enum class Parse {
     utf8,            // within a multibyte character
 };
 
+constexpr bool is_continuation(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
 struct Parser {
     Parse state = Parse::ground;
     int continuation_bytes = 0;  // those the UTF-8 character still needs
@@ -60,12 +65,12 @@ struct Parser {
                 after_escape(byte);
             return;
         case Parse::utf8:
-            if (byte >= 0x80 && byte <= 0xBF) {
+            if (is_continuation(byte)) {
                 if (--continuation_bytes == 0)
                     state = Parse::ground;
                 return;
             }
-            start(byte);  // a broken character ends where the next one starts
+            start(byte);
             return;
         }
     }
@@ -115,8 +120,12 @@ std::size_t end_of_cut(std::string_view bytes, std::size_t sent)
     std::size_t at = 0;
     for (; at < sent && at < bytes.size(); ++at)
         parser.take(static_cast<unsigned char>(bytes[at]));
-    for (; at < bytes.size() && parser.state != Parse::ground; ++at)
-        parser.take(static_cast<unsigned char>(bytes[at]));
+    for (; at < bytes.size() && parser.state != Parse::ground; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (parser.state == Parse::utf8 && !is_continuation(byte))
+            break;  // a broken character ends where the next one starts
+        parser.take(byte);
+    }
     return at;
 }
 
