@@ -326,6 +326,7 @@ class InTheBackground(Tested):
                         3, settings[3] | termios.TOSTOP))
                 self.assertEqual(job.wait_for_report("stopped"), "stopped 22", job.describe())
                 if tostop_first:
+                    job.read_for(0.1)
                     self.assertEqual(job.received, b"", "written by a job that may not write")
                 else:
                     self.assertTrue(job.wait_for(lambda: restored(job.screen)),
