@@ -26,9 +26,10 @@ constexpr bool is_continuation(unsigned char byte)
     return byte >= 0x80 && byte <= 0xBF;
 }
 
-struct Parser {
-    Parse state = Parse::ground;
-    int continuation_bytes = 0;  // those the UTF-8 character still needs
+class Parser {
+public:
+    [[nodiscard]] bool in_ground() const { return state == Parse::ground; }
+    [[nodiscard]] bool within_character() const { return state == Parse::utf8; }
 
     void take(unsigned char byte)
     {
@@ -76,6 +77,9 @@ struct Parser {
     }
 
 private:
+    Parse state = Parse::ground;
+    int continuation_bytes = 0;  // those the UTF-8 character still needs
+
     void start(unsigned char byte)
     {
         if (byte == escape_byte)
@@ -120,9 +124,9 @@ std::size_t end_of_cut(std::string_view bytes, std::size_t sent)
     std::size_t at = 0;
     for (; at < sent && at < bytes.size(); ++at)
         parser.take(static_cast<unsigned char>(bytes[at]));
-    for (; at < bytes.size() && parser.state != Parse::ground; ++at) {
+    for (; at < bytes.size() && !parser.in_ground(); ++at) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (parser.state == Parse::utf8 && !is_continuation(byte))
+        if (parser.within_character() && !is_continuation(byte))
             break;  // a broken character ends where the next one starts
         parser.take(byte);
     }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "posix_signals.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -132,7 +133,8 @@ void give_terminal_back(std::string_view rest)
     (void)sigaction(signal_number, &default_action, nullptr);
     // Not blocked (SA_NODEFER, and never held): the process ends right here.
     (void)raise(signal_number);
-    _exit(128 + signal_number);  // not reached
+    // cppcheck-suppress unreachableCode
+    _exit(128 + signal_number);  // not reached: the compiler cannot know
 }
 
 void set_timer(suseconds_t microseconds)
@@ -215,11 +217,9 @@ bool stop_pending()
     (void)sigemptyset(&pending);
     if (sigpending(&pending) != 0)
         return false;
-    for (const int signal_number : stop_signals) {
-        if (sigismember(&pending, signal_number) == 1)
-            return true;
-    }
-    return false;
+    return std::any_of(stop_signals.begin(), stop_signals.end(), [&pending](int signal_number) {
+        return sigismember(&pending, signal_number) == 1;
+    });
 }
 
 void set_stop_actions(void (*handler)(int))
