@@ -250,6 +250,11 @@ void let_noted_stop_through(std::string_view rest)
     if (signal_number == 0)
         return;
     give_terminal_back(rest);
+    // An ending signal that came during the restore's wait (only noted) acts instead.
+    if (ending_signal != 0) {
+        stop_signal = 0;
+        return;
+    }
     set_stop_actions(SIG_DFL);
     (void)raise(signal_number);
     // A continue that came after the stop was read cleared it, but could not discard the stop
@@ -334,14 +339,16 @@ void frame_write_ends()
 {
     end_frame_write();
     restore_due = 1;
+    // The frame is written whole; still flagged as in its write, so that an ending signal
+    // during a stop's restore is only noted.
+    if (stop_signal != 0 && ending_signal == 0) {
+        let_noted_stop_through({});
+        continued = 1;
+    }
     frame_in_write = 0;
     // Noted before the flag was cleared; one that comes after acts in its handler.
     if (const int signal_number = ending_signal; signal_number != 0)
         end_by(signal_number, {});
-    if (stop_signal != 0) {
-        let_noted_stop_through({});
-        continued = 1;
-    }
 }
 
 bool frame_write_interrupted()
