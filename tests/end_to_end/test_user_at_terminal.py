@@ -354,10 +354,10 @@ class TheRestoresWait(Tested):
                 os.write(job.master, b"\x13")
                 job.stall()
                 os.kill(job.program, signal.SIGINT)
-                time.sleep(0.03)
+                time.sleep(0.01)
                 job.resize(24, 80)
                 os.kill(job.program, signal.SIGCONT)
-                time.sleep(0.03)
+                time.sleep(0.01)
                 os.write(job.master, b"\x11")
                 self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
                 job.read_for(0.1)
@@ -413,7 +413,7 @@ class AStalledLine(Tested):
     the frame cut wherever the buffer filled."""
 
     def test_an_end_while_the_line_is_stalled(self):
-        # SIGTERM, and the reader goes on a moment later, within the restore's wait: what the
+        # SIGTERM, and the reader goes on at once, within the restore's wait: what the
         # terminal got holds no sequence cut short, the restore is there, and the shell's
         # text after it reads whole. Whole frames (a small window) and updates alike.
         cases = [{"locale": locale, "rows": rows, "columns": columns}
@@ -424,7 +424,6 @@ class AStalledLine(Tested):
                 job.read_for(0.2)
                 job.stall()
                 os.kill(job.program, signal.SIGTERM)
-                time.sleep(0.05)
                 self.assertEqual(job.wait_for_report("status"), "status 143", job.describe())
                 job.read_for(0.1)
                 self.assertEqual(cut_sequences(job.received), [], "sequences cut short")
