@@ -224,6 +224,12 @@ class Job(Terminal):
             time.sleep(0.02)
             asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
 
+    def read_to_the_end(self):
+        """Renders all that the program and the shell wrote, once both have ended: a busy
+        machine may take a while to pass the terminal's buffer on."""
+        if not self.wait_for(lambda: self.ended):
+            raise AssertionError("the terminal's output never ended: " + self.describe())
+
     def shells_text_reads_whole(self):
         """What the shell writes next, under the cursor, reads as it is, in normal video."""
         screen = rendered(self.received + SHELLS_TEXT, utf8="UTF-8" in self.locale)
@@ -360,7 +366,7 @@ class TheRestoresWait(Tested):
                 time.sleep(0.01)
                 os.write(job.master, b"\x11")
                 self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
-                job.read_for(0.1)
+                job.read_to_the_end()
                 self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
 
         side_by_side(self, cases, trial)
@@ -425,7 +431,7 @@ class AStalledLine(Tested):
                 job.stall()
                 os.kill(job.program, signal.SIGTERM)
                 self.assertEqual(job.wait_for_report("status"), "status 143", job.describe())
-                job.read_for(0.1)
+                job.read_to_the_end()
                 self.assertEqual(cut_sequences(job.received), [], "sequences cut short")
                 self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
 
@@ -450,7 +456,7 @@ class AStalledLine(Tested):
                                 + job.describe())
                 os.write(job.master, b"\x03")
                 self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
-                job.read_for(0.1)
+                job.read_to_the_end()
                 self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
 
         side_by_side(self, cases, trial)
