@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "cut_sequence.hpp"
 #include "platform/posix_terminal_driver.hpp"
 
 namespace locomotive {
@@ -70,28 +71,34 @@ timespec restore_deadline()
     return now;
 }
 
-// Whole milliseconds, rounded up, until `deadline`; 0 or less once it has passed.
-int milliseconds_until(const timespec& deadline)
+// Whole milliseconds, rounded up, until `milliseconds` after `deadline`; 0 or less once that
+// has passed.
+int milliseconds_until(const timespec& deadline, long milliseconds)
 {
     timespec now{};
     (void)clock_gettime(CLOCK_MONOTONIC, &now);
     constexpr long long nanoseconds_per_millisecond = 1'000'000;
     const long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000 +
                            (deadline.tv_nsec - now.tv_nsec + nanoseconds_per_millisecond - 1) /
-                               nanoseconds_per_millisecond;
-    return left > restore_wait_milliseconds ? static_cast<int>(restore_wait_milliseconds)
-                                            : static_cast<int>(left);
+                               nanoseconds_per_millisecond +
+                           milliseconds;
+    const long most = restore_wait_milliseconds + milliseconds;
+    return left > most ? static_cast<int>(most) : static_cast<int>(left);
 }
 
 // Writes `text` as far as standard output takes it by `deadline`, a byte each time poll says
-// there is room, so that no write can block. A signal that interrupts the wait (a resize, a
-// continue) does not end it. Never sets O_NONBLOCK: the open file is shared with the shell,
+// there is room, so that no write can block. A sequence begun, or the rest of a cut one
+// (`completes`), gets another wait as long to be finished: a terminal left in the middle of
+// one would take the shell's next text into it. A signal that interrupts the wait (a resize,
+// a continue) does not end it. Never sets O_NONBLOCK: the open file is shared with the shell,
 // which would find it so after the program has gone. Async-signal-safe. True where all went.
-bool write_within(std::string_view text, const timespec& deadline)
+bool write_within(std::string_view text, const timespec& deadline, bool completes)
 {
     const int saved_errno = errno;
-    while (!text.empty()) {
-        const int left = milliseconds_until(deadline);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const bool within = completes || end_of_cut(text, at) != at;
+        const int left = milliseconds_until(deadline, within ? restore_wait_milliseconds : 0);
         if (left <= 0)
             break;
         pollfd output{STDOUT_FILENO, POLLOUT, 0};
@@ -100,15 +107,15 @@ bool write_within(std::string_view text, const timespec& deadline)
             continue;
         if (ready != 1 || (output.revents & POLLOUT) == 0)
             break;
-        const ssize_t written = write(STDOUT_FILENO, text.data(), 1);
+        const ssize_t written = write(STDOUT_FILENO, text.data() + at, 1);
         if (written < 0 && errno == EINTR)
             continue;
         if (written != 1)
             break;
-        text.remove_prefix(1);
+        ++at;
     }
     errno = saved_errno;
-    return text.empty();
+    return at == text.size();
 }
 
 // The terminal as the user had it: what completes a cut sequence, then the restore, where the
@@ -117,8 +124,8 @@ void give_terminal_back(std::string_view rest)
 {
     if (restore_due != 0) {
         const timespec deadline = restore_deadline();
-        if (write_within(rest, deadline))
-            (void)write_within(restore_text, deadline);
+        if (write_within(rest, deadline, true))
+            (void)write_within(restore_text, deadline, false);
         restore_due = 0;
     }
     give_driver_back(STDOUT_FILENO);
