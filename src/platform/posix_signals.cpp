@@ -156,8 +156,10 @@ void set_timer(suseconds_t microseconds)
 // POSIX does not list it as async-signal-safe.
 void interrupt_the_write()
 {
+    const int saved_errno = errno;  // the frame loop reads the write's
     timer_set = 1;
     set_timer(late_interrupt_microseconds);
+    errno = saved_errno;
 }
 
 // Only poll, write, the driver's functions, sigaction and raise are used here: all are
