@@ -2,11 +2,14 @@
 """End-to-end tests: what a person at the terminal does while the program runs: keys typed,
 a job in the background, the driver set from elsewhere, a terminal that hangs up or stops
 reading, and every way out and every stop giving the terminal back as the user had it."""
+import fcntl
 import os
 import re
 import select
+import shutil
 import signal
 import socket
+import struct
 import sys
 import tempfile
 import termios
@@ -190,8 +193,6 @@ class Job(Terminal):
         """How many bytes of whole lines typed wait for the next reader of the terminal."""
         fd = os.open(self.terminal_name, os.O_RDWR | os.O_NOCTTY)
         try:
-            import fcntl
-            import struct
             return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
         finally:
             os.close(fd)
@@ -379,15 +380,14 @@ class AHangup(Tested):
         # SIGHUP ends it, and writes nothing to standard error (here a file, to be read).
         cases = [{"delay": delay} for delay in (0.0, 0.05, 0.3)]
         scratch = Path(tempfile.mkdtemp())
-        self.addCleanup(lambda: [path.unlink() for path in scratch.iterdir()] and None
-                        or scratch.rmdir())
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
 
         def trial(delay):
             errors = scratch / f"errors-{delay}"
             with Job(hangup_delay=delay, errors=str(errors)) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 os.close(job.master)
-                job.master = os.open("/dev/null", os.O_RDONLY)  # for the exit to close
+                job.master = os.open(os.devnull, os.O_RDONLY)  # for Terminal's exit to close
                 job.ended = True
                 self.assertEqual(job.wait_for_report("status", reading=False), "status 129",
                                  job.describe())
