@@ -10,6 +10,7 @@
 #include "frame_encoding.hpp"
 #include "platform/posix_output.hpp"
 #include "platform/posix_signals.hpp"
+#include "platform/posix_terminal_driver.hpp"
 #include "platform/terminfo_entry.hpp"
 #include "screen_update.hpp"
 #include "terminal_controls.hpp"
@@ -61,10 +62,14 @@ public:
         }
         // A stop asked for meanwhile takes effect here, between two frames.
         const bool stopped = stop_if_asked();
+        const DriverState driver = driver_state(STDOUT_FILENO);
         const bool after_stop = continued_since_last_asked() || stopped;
-        // Meanwhile the shell may have set the driver otherwise than it was.
-        if (after_stop && line_feed_returns(STDOUT_FILENO) != entry_.newline_returns) {
-            entry_.newline_returns = !entry_.newline_returns;
+        if (!started_ || after_stop)
+            keep_typing_off_screen(STDOUT_FILENO);
+        // The shell, or another program, may have set the driver otherwise than it was.
+        const bool driver_changed = driver.line_feed_returns != entry_.newline_returns;
+        if (driver_changed) {
+            entry_.newline_returns = driver.line_feed_returns;
             controls_ = decide_controls(entry_, utf8_);
         }
         const WindowSize size = window_size(STDOUT_FILENO);
@@ -72,6 +77,8 @@ public:
         // before the first, after a stop (the shell wrote on it) or a resize, even one that
         // came back to the same size (a terminal may have dropped lines meanwhile).
         if (!started_ || after_stop || resized_since_last_asked() || size != last_size_)
+            screen_.known = false;
+        if (driver_changed)  // the last frame may have gone astray
             screen_.known = false;
         last_size_ = size;
         // A whole frame comes after the start, which scrolls what is on the screen into the

@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cut_sequence.hpp"
+#include "platform/posix_signals.hpp"
+#include "platform/posix_terminal_driver.hpp"
+
 namespace locomotive {
 
 namespace {
@@ -29,16 +33,18 @@ void write_to_standard_error(std::string_view text)
     }
 }
 
-// Waits until standard output can take more; false where it never will.
+// Waits until standard output can take more, or a signal comes; false where it never will.
 bool wait_for_room()
 {
     pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    for (;;) {
-        const int ready = poll(&output, 1, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        return ready == 1 && (output.revents & POLLOUT) != 0;
-    }
+    const int ready = poll(&output, 1, -1);
+    return (ready < 0 && errno == EINTR) || (ready == 1 && (output.revents & POLLOUT) != 0);
+}
+
+bool is_ignored(int signal_number)
+{
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -65,20 +71,28 @@ void StandardOutput::write_whole(std::string_view bytes)
     placed_known_ = true;
     placed_start_ = -1;
     placed_end_ = -1;
+    const std::string_view whole = bytes;
+    if (terminal_)
+        frame_write_begins();
     while (!bytes.empty()) {
         const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (written > 0) {
             note_placed(static_cast<std::size_t>(written));
             bytes.remove_prefix(static_cast<std::size_t>(written));
-            continue;
+        } else {
+            const int error = written == 0 ? EIO : errno;
+            if (error != EINTR && !((error == EAGAIN || error == EWOULDBLOCK) && wait_for_room()))
+                fail(error);
         }
-        const int error = written == 0 ? EIO : errno;
-        if (error == EINTR)
-            continue;
-        if ((error == EAGAIN || error == EWOULDBLOCK) && wait_for_room())
-            continue;
-        fail(error);
+        // Cut short: a signal that asks to end or stop acts now, not once the line drains.
+        if (terminal_ && !bytes.empty() && frame_write_interrupted()) {
+            const std::size_t sent = whole.size() - bytes.size();
+            act_on_cut_frame(whole.substr(sent, end_of_cut(whole, sent) - sent), sent > 0);
+            return;
+        }
     }
+    if (terminal_)
+        frame_write_ends();
 }
 
 // The file's offset after a write is where the written bytes end, in append mode too.
@@ -99,6 +113,16 @@ void StandardOutput::note_placed(std::size_t count)
 
 void StandardOutput::fail(int error) const
 {
+    if (terminal_) {
+        // A terminal that hangs up fails its writes with EIO, often before the shell passes
+        // its SIGHUP on: the program ends as that signal would end it, with nothing to say on
+        // a standard error that has most likely gone with the terminal.
+        if (error == EIO && !is_ignored(SIGHUP)) {
+            (void)std::signal(SIGHUP, SIG_DFL);
+            (void)std::raise(SIGHUP);
+        }
+        give_driver_back(STDOUT_FILENO);
+    }
     // Only what this write put at the file's end is cut off: never the user's bytes before it,
     // nor another writer's after it or between its pieces.
     struct stat status {};

@@ -1,0 +1,466 @@
+# SPDX-License-Identifier: MIT
+"""End-to-end tests: what a person at the terminal does while the program runs: keys typed,
+a job in the background, the driver set from elsewhere, a terminal that hangs up or stops
+reading, and every way out and every stop giving the terminal back as the user had it."""
+import fcntl
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import struct
+import sys
+import tempfile
+import termios
+import time
+import unittest
+from pathlib import Path
+
+import pyte
+
+from harness import (RUN, WAIT, WINE, Terminal, frame_screens, in_normal_character_set, rendered,
+                     side_by_side)
+
+# A shell with job control, as the session leader on the terminal: it starts the program in a
+# process group of its own, in the foreground (given the terminal) or in the background, and
+# waits for it with WUNTRACED. Its first argument is a socket: it reports there, one line each,
+# the program's pid, "stopped SIGNAL", "continued" and at the end "status N" (128 + the signal
+# for a program that a signal ended), and takes from it "fg" and "bg", as a shell's commands.
+# A hangup of the terminal reaches it, the session leader, alone: it passes SIGHUP (and
+# SIGCONT) on to the job after the delay that is its third argument, as bash does at once. The
+# program's standard error goes to the file named by the fourth argument, or "-" for the
+# terminal.
+SHELL = r"""
+import os, select, signal, sys, time
+report = int(sys.argv[1])
+foreground, hangup_delay, errors = sys.argv[2] == "fg", float(sys.argv[3]), sys.argv[4]
+command = sys.argv[5:]
+os.set_inheritable(report, False)
+if sys.argv[2] == "bg-tostop":  # stty tostop before the job starts
+    import termios
+    settings = termios.tcgetattr(0)
+    settings[3] |= termios.TOSTOP
+    termios.tcsetattr(0, termios.TCSANOW, settings)
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal over from either side
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    if foreground:
+        os.tcsetpgrp(0, os.getpid())
+    if errors != "-":
+        os.dup2(os.open(errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(command[0], command)
+try:
+    os.setpgid(child, child)
+except OSError:  # the child has already run the program
+    pass
+if foreground:
+    os.tcsetpgrp(0, child)
+
+def hang_up(number, frame):
+    time.sleep(hangup_delay)
+    for passed in (signal.SIGHUP, signal.SIGCONT):
+        try:
+            os.killpg(child, passed)
+        except ProcessLookupError:
+            pass
+
+signal.signal(signal.SIGHUP, hang_up)
+os.write(report, b"pid %d\n" % child)
+while True:
+    try:
+        pid, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED | os.WNOHANG)
+    except ChildProcessError:
+        break
+    if pid == 0:
+        if select.select([report], [], [], 0.005)[0]:
+            order = os.read(report, 16).strip()
+            if order == b"fg":
+                os.tcsetpgrp(0, child)
+            if order in (b"fg", b"bg"):
+                os.killpg(child, signal.SIGCONT)
+        continue
+    if os.WIFSTOPPED(status):
+        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
+    elif os.WIFCONTINUED(status):
+        os.write(report, b"continued\n")
+    else:
+        code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
+        os.write(report, b"status %d\n" % code)
+        break
+"""
+
+ECHO_FLAGS = termios.ECHO | termios.ECHONL | termios.ICANON | termios.ISIG
+USERS_ECHO = termios.ECHO | termios.ICANON | termios.ISIG  # as a new terminal has them
+# What the shell writes once the program has ended or stopped, on the line under the cursor.
+SHELLS_TEXT = b"\r\n$ qxa0"
+# An escape sequence as terminals read it: a control sequence (ESC [ ... final byte) or ESC,
+# intermediate bytes and a final byte. Anything else after an ESC is one cut short.
+WHOLE_SEQUENCE = re.compile(rb"\[[0-?]*[ -/]*[@-~]|[ -/]*[0-~]")
+
+
+def cut_sequences(data):
+    """The escape sequences in `data` that another ESC, or the end, cut short."""
+    pieces = data.split(b"\x1b")[1:]
+    return [b"\x1b" + piece[:8] for piece in pieces if not WHOLE_SEQUENCE.match(piece)]
+
+
+def restored(screen):
+    """Whether `screen` is back to normal: the cursor shown, normal characters and video."""
+    return (pyte.modes.DECTCEM in screen.mode and in_normal_character_set(screen)
+            and not screen.cursor.attrs.reverse)
+
+
+class Job(Terminal):
+    """The program as a job of SHELL on a terminal of its own (xterm-256color, 80x24 unless
+    told), in the foreground unless `background` (True, or "tostop" for a driver set to stop
+    a background job's output before it starts)."""
+
+    def __init__(self, locale="C", rows=24, columns=80, background=False, hangup_delay=0.0,
+                 errors="-"):
+        self.orders, theirs = socket.socketpair()
+        mode = {False: "fg", True: "bg", "tostop": "bg-tostop"}[background]
+        arguments = [str(3), mode, str(hangup_delay), errors]
+        self.locale = locale
+        super().__init__("xterm-256color", locale, rows, columns,
+                         command=[sys.executable, "-c", SHELL, *arguments, *RUN],
+                         report_fd=theirs.fileno())
+        theirs.close()
+        self.reported = []
+        self.pending = b""
+        self.program = int(self.next_report(WAIT).split()[1])
+        self.screens = frame_screens("xterm-256color", locale, rows, columns)
+        self.terminal_name = os.readlink(f"/proc/{self.program}/fd/1")
+
+    def __exit__(self, *exc):
+        try:
+            os.killpg(self.program, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.orders.close()
+        super().__exit__(*exc)
+
+    def next_report(self, seconds):
+        """The shell's next line, or None if it writes none within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if not select.select([self.orders], [], [], max(0.0, left))[0]:
+                return None
+            chunk = self.orders.recv(256)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        self.reported.append(line.decode())
+        return self.reported[-1]
+
+    def wait_for_report(self, prefix, reading=True):
+        """What the shell reports, up to a line that starts with `prefix`, rendering the
+        terminal meanwhile unless not `reading`; None if none comes within WAIT seconds."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            line = self.next_report(0.0 if reading else 0.02)
+            if line is not None and line.startswith(prefix):
+                return line
+            if line is None and reading:
+                self.read(0.02)
+        return None
+
+    def order(self, command):
+        self.orders.sendall(command.encode() + b"\n")
+
+    def driver(self):
+        """The terminal driver's settings now, read from a descriptor of our own."""
+        fd = os.open(self.terminal_name, os.O_RDWR | os.O_NOCTTY)
+        try:
+            return termios.tcgetattr(fd)
+        finally:
+            os.close(fd)
+
+    def set_driver(self, change):
+        fd = os.open(self.terminal_name, os.O_RDWR | os.O_NOCTTY)
+        try:
+            settings = termios.tcgetattr(fd)
+            change(settings)
+            termios.tcsetattr(fd, termios.TCSANOW, settings)
+        finally:
+            os.close(fd)
+
+    def typed_waiting(self):
+        """How many bytes of whole lines typed wait for the next reader of the terminal."""
+        fd = os.open(self.terminal_name, os.O_RDWR | os.O_NOCTTY)
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(fd)
+
+    def frames_go_on(self):
+        """True once the screen has shown two different whole frames from now on."""
+        seen = set()
+
+        def two_frames():
+            offset = self.whole_frame_shown(self.screens)
+            if offset is not None:
+                seen.add(offset)
+            return len(seen) >= 2
+
+        return self.wait_for(two_frames)
+
+    def describe(self):
+        while self.next_report(0.0) is not None:
+            pass
+        return f"the shell reported {self.reported}; " + super().describe()
+
+    def stall(self):
+        """Stops reading the terminal until the program's write waits for room."""
+        stat = Path(f"/proc/{self.program}/stat")
+        deadline = time.monotonic() + WAIT
+        asleep = 0
+        while asleep < 2:  # twice in a row: not a moment's wait for the processor
+            if time.monotonic() > deadline:
+                raise AssertionError("the program's writes never blocked")
+            time.sleep(0.02)
+            asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
+
+    def read_to_the_end(self):
+        """Renders all that the program and the shell wrote, once both have ended: a busy
+        machine may take a while to pass the terminal's buffer on."""
+        if not self.wait_for(lambda: self.ended):
+            raise AssertionError("the terminal's output never ended: " + self.describe())
+
+    def shells_text_reads_whole(self):
+        """What the shell writes next, under the cursor, reads as it is, in normal video."""
+        screen = rendered(self.received + SHELLS_TEXT, utf8="UTF-8" in self.locale)
+        line = screen.display[screen.cursor.y]
+        return line.startswith("$ qxa0") and restored(screen)
+
+
+class Tested(unittest.TestCase):
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs a POSIX terminal and job control")
+
+
+class KeysTyped(Tested):
+    def test_keys_typed_while_it_runs_change_nothing_on_the_screen(self):
+        # Enter, once in a window just large enough and a dozen times in a larger one, and a
+        # command typed: the frames go on where they were, whole, and nothing of a frame is
+        # pushed into the history, which holds only the blank lines of the start.
+        cases = [{"rows": 14, "keys": b"\r"}, {"rows": 24, "keys": b"\r" * 12 + b"ls -l\r"}]
+
+        def trial(rows, keys):
+            screens = frame_screens("xterm-256color", "C.UTF-8", rows)
+            with Terminal("xterm-256color", "C.UTF-8", rows, history=1000) as terminal:
+                self.assertTrue(terminal.wait_for(lambda: terminal.whole_frame_shown(screens)),
+                                "no first frame: " + terminal.describe())
+                os.write(terminal.master, keys)
+                seen = set()
+
+                def two_frames():
+                    offset = terminal.whole_frame_shown(screens)
+                    if offset is not None:
+                        seen.add(offset)
+                    return len(seen) >= 3
+
+                self.assertTrue(terminal.wait_for(two_frames),
+                                "no whole frames after the keys: " + terminal.describe())
+                history = ["".join(line[x].data for x in range(80)).strip()
+                           for line in terminal.screen.history.top]
+                self.assertEqual([line for line in history if line], [],
+                                 "pushed into the history")
+
+        side_by_side(self, cases, trial)
+
+
+class WaysOut(Tested):
+    def test_every_end_and_stop_gives_the_terminal_back_as_it_was(self):
+        # A line typed, unseen, while it runs, then each way the program ends or stops: the
+        # screen is restored, the driver echoes as before, and the line typed is not left for
+        # the shell to run, as a typed Ctrl+C already discards it. A stopped program goes on
+        # once continued, its typing again unseen, and Ctrl+C ends it.
+        ways = [(b"\x03", "status 130"), (signal.SIGTERM, "status 143"),
+                (b"\x1c", "status 131"), (b"\x1a", "stopped 20"),
+                (signal.SIGTSTP, "stopped 20"), (signal.SIGTTOU, "stopped 22"),
+                (signal.SIGTTIN, "stopped 21")]
+        cases = [{"way": way, "outcome": outcome, "locale": locale}
+                 for way, outcome in ways for locale in ("C", "C.UTF-8")]
+
+        def trial(way, outcome, locale):
+            with Job(locale) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                self.assertEqual(job.driver()[3] & termios.ECHO, 0, "echoed while it runs")
+                os.write(job.master, b"echo typed\r")
+                job.read_for(0.1)
+                if isinstance(way, bytes):
+                    os.write(job.master, way)
+                else:
+                    os.kill(job.program, way)
+                self.assertEqual(job.wait_for_report(outcome.split()[0]), outcome, job.describe())
+                self.assertTrue(job.wait_for(lambda: restored(job.screen)),
+                                "the terminal not restored: " + job.describe())
+                self.assertEqual(job.driver()[3] & ECHO_FLAGS, USERS_ECHO,
+                                 "the driver not as it was")
+                self.assertEqual(job.typed_waiting(), 0, "the typed line left for the shell")
+                if outcome.startswith("stopped"):
+                    os.killpg(job.program, signal.SIGCONT)
+                    self.assertTrue(job.frames_go_on(), "no frames after the continue: "
+                                    + job.describe())
+                    self.assertEqual(job.driver()[3] & termios.ECHO, 0, "echoed after the stop")
+                    os.write(job.master, b"\x03")
+                    self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+class InTheBackground(Tested):
+    def test_a_job_in_the_background_that_may_not_write_waits_stopped(self):
+        # locomotive &, then stty tostop: it stops as the driver stops a job that may not write
+        # (SIGTTOU), with the terminal restored; started with tostop already set, it stops
+        # having written nothing at all. Meanwhile it leaves the driver's echo alone: the user
+        # types at the shell. Brought to the foreground it goes on.
+        cases = [{"tostop_first": first} for first in (False, True)]
+
+        def trial(tostop_first):
+            with Job(background="tostop" if tostop_first else True) as job:
+                if not tostop_first:
+                    self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                    self.assertNotEqual(job.driver()[3] & termios.ECHO, 0,
+                                        "the echo turned off by a job in the background")
+                    job.set_driver(lambda settings: settings.__setitem__(
+                        3, settings[3] | termios.TOSTOP))
+                self.assertEqual(job.wait_for_report("stopped"), "stopped 22", job.describe())
+                if tostop_first:
+                    job.read_for(0.1)
+                    self.assertEqual(job.received, b"", "written by a job that may not write")
+                else:
+                    self.assertTrue(job.wait_for(lambda: restored(job.screen)),
+                                    "stopped with the terminal not restored: " + job.describe())
+                self.assertNotEqual(job.driver()[3] & termios.ECHO, 0, "the echo turned off")
+                job.order("fg")
+                self.assertTrue(job.frames_go_on(), "no frames in the foreground: "
+                                + job.describe())
+                os.write(job.master, b"\x03")
+                self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+class TheRestoresWait(Tested):
+    def test_a_wait_for_a_stopped_output_goes_on_after_other_signals(self):
+        # Ctrl+S, so that the program's write waits; SIGINT; a resize and a continue while the
+        # restore waits for the terminal; Ctrl+Q within its quarter second: the restore comes,
+        # and the shell's text after it reads whole.
+        cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
+
+        def trial(locale):
+            with Job(locale) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                os.write(job.master, b"\x13")
+                job.stall()
+                os.kill(job.program, signal.SIGINT)
+                time.sleep(0.01)
+                job.resize(24, 80)
+                os.kill(job.program, signal.SIGCONT)
+                time.sleep(0.01)
+                os.write(job.master, b"\x11")
+                self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
+                job.read_to_the_end()
+                self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+class AHangup(Tested):
+    def test_a_terminal_that_hangs_up_ends_the_program_as_a_hangup(self):
+        # The terminal closes under the shell, which passes SIGHUP on to the job at once or a
+        # little later, after the program's writes have failed: either way the program ends as
+        # SIGHUP ends it, and writes nothing to standard error (here a file, to be read).
+        cases = [{"delay": delay} for delay in (0.0, 0.05, 0.3)]
+        scratch = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+
+        def trial(delay):
+            errors = scratch / f"errors-{delay}"
+            with Job(hangup_delay=delay, errors=str(errors)) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                os.close(job.master)
+                job.master = os.open(os.devnull, os.O_RDONLY)  # for Terminal's exit to close
+                job.ended = True
+                self.assertEqual(job.wait_for_report("status", reading=False), "status 129",
+                                 job.describe())
+            self.assertEqual(errors.read_bytes(), b"", "written to standard error")
+
+        side_by_side(self, cases, trial)
+
+
+class TheDriverSetFromElsewhere(Tested):
+    def test_a_driver_that_stops_adding_carriage_returns_while_it_runs(self):
+        # stty -onlcr from another shell, on another descriptor of the terminal, while the
+        # frames run: the next frames are whole again, and stay so.
+        cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
+
+        def trial(locale):
+            with Job(locale) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                job.set_driver(lambda settings: settings.__setitem__(
+                    1, settings[1] & ~termios.ONLCR))
+                job.read_for(0.2)
+                self.assertTrue(job.frames_go_on(), "no whole frames without ONLCR: "
+                                + job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+class AStalledLine(Tested):
+    """The terminal stops reading: the program's write waits for room in the driver's buffer,
+    the frame cut wherever the buffer filled."""
+
+    def test_an_end_while_the_line_is_stalled(self):
+        # SIGTERM, and the reader goes on at once, within the restore's wait: what the
+        # terminal got holds no sequence cut short, the restore is there, and the shell's
+        # text after it reads whole. Whole frames (a small window) and updates alike.
+        cases = [{"locale": locale, "rows": rows, "columns": columns}
+                 for locale in ("C", "C.UTF-8") for rows, columns in ((10, 60), (24, 80))]
+
+        def trial(locale, rows, columns):
+            with Job(locale, rows, columns) as job:
+                job.read_for(0.2)
+                job.stall()
+                os.kill(job.program, signal.SIGTERM)
+                self.assertEqual(job.wait_for_report("status"), "status 143", job.describe())
+                job.read_to_the_end()
+                self.assertEqual(cut_sequences(job.received), [], "sequences cut short")
+                self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
+
+        side_by_side(self, cases, trial)
+
+    def test_a_stop_while_the_line_is_stalled(self):
+        # SIGTSTP while the terminal reads nothing: the program stops all the same, within a
+        # moment, not once the line drains. Read on and continued, it draws whole frames again,
+        # and Ctrl+C ends it with the shell's text whole.
+        cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
+
+        def trial(locale):
+            with Job(locale) as job:
+                self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
+                job.stall()
+                os.kill(job.program, signal.SIGTSTP)
+                self.assertEqual(job.wait_for_report("stopped", reading=False), "stopped 20",
+                                 job.describe())
+                job.read_for(0.2)
+                os.killpg(job.program, signal.SIGCONT)
+                self.assertTrue(job.frames_go_on(), "no frames after the continue: "
+                                + job.describe())
+                os.write(job.master, b"\x03")
+                self.assertEqual(job.wait_for_report("status"), "status 130", job.describe())
+                job.read_to_the_end()
+                self.assertTrue(job.shells_text_reads_whole(), "not restored: " + job.describe())
+
+        side_by_side(self, cases, trial)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
