@@ -52,6 +52,7 @@ public:
             motions_.carriage_return = ControlString("\r");
         motions_.newline_returns = features.newline_returns;
         motions_.insert_character = ControlString(features.insert);
+        motions_.costs = motion_costs(motions_);
 
         utf8_ = encoding == Encoding::utf8;
         style_.cells = cell_forms(encoding);
@@ -67,7 +68,7 @@ public:
         }
     }
 
-    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+    [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override
     {
         const auto sequence = [](std::size_t number, std::string_view final) {
@@ -75,22 +76,22 @@ public:
         };
         const bool counted = features_.counted_steps;
         const bool address = features_.column_and_row_address;
-        switch (capability) {
-        case Cap::to_cell:
+        switch (motion) {
+        case Motion::to_cell:
             return first < features_.cup_rows
                        ? sequence(first + 1, ";" + std::to_string(second + 1) + "H")
                        : ControlString{};
-        case Cap::to_column:
+        case Motion::to_column:
             return address ? sequence(first + 1, "G") : ControlString{};
-        case Cap::to_row:
+        case Motion::to_row:
             return address ? sequence(first + 1, "d") : ControlString{};
-        case Cap::right_by:
+        case Motion::right_by:
             return counted ? sequence(first, "C") : ControlString{};
-        case Cap::left_by:
+        case Motion::left_by:
             return counted ? sequence(first, "D") : ControlString{};
-        case Cap::up_by:
+        case Motion::up_by:
             return counted ? sequence(first, "A") : ControlString{};
-        case Cap::down_by:
+        case Motion::down_by:
             return counted ? sequence(first, "B") : ControlString{};
         default:
             return {};
@@ -390,6 +391,7 @@ struct PropertyCase {
     bool shift_out;
     std::size_t columns;
     std::size_t update_bytes;  // all updates but the first frame's, as planned now
+    std::size_t whole_bytes;   // every frame drawn whole instead
 };
 
 // Frame after frame through more than a pass, the model terminal shows after each update
@@ -427,7 +429,9 @@ void expect_whole_redraw_screens(const PropertyCase& c)
     // The whole redraw writes the ruler's last column; the updates never do.
     EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
     // Pinned: a planner that sends a byte more, or less, on any of these terminals shows here.
-    EXPECT_EQ(planned_bytes, c.update_bytes) << "whole redraws: " << whole_bytes;
+    EXPECT_EQ(planned_bytes, c.update_bytes);
+    // The whole frames, written by the same writer of cells: a switch more shows here too.
+    EXPECT_EQ(whole_bytes, c.whole_bytes);
 }
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
@@ -438,38 +442,38 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
          Encoding::utf8,
          false,
          80,
-         17868},
+         17868, 357486},
         {"xterm-like, glyphs, wider",
          {true, true, true, true, true, "\033[1@"},
          Encoding::terminal_glyphs,
          false,
          100,
-         18512},
+         18512, 257014},
         {"tmux-like: shift out, ich1, cuu1 reverse index",
          {true, true, true, true, true, "\033[@", "\033M"},
          Encoding::terminal_glyphs,
          true,
          80,
-         15625},
+         15625, 247306},
         {"vt100-like: no insert, no hpa or vpa",
          {false, true, true, true, true, ""},
          Encoding::terminal_glyphs,
          true,
          80,
-         48067},
-        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81, 69328},
+         48067, 247306},
+        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81, 69328, 361035},
         {"cup for the top rows only",
          {false, true, true, true, true, "\033[@", "\033[A", 6},
          Encoding::terminal_glyphs,
          false,
          80,
-         16769},
+         16769, 257014},
         {"cup and insert only, wide",
          {false, false, false, false, false, "\033[@"},
          Encoding::utf8,
          false,
          132,
-         28006},
+         28006, 361035},
     }};
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -603,6 +607,7 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
 
     CursorMotions no_cup = terminal.motions();
     no_cup.parameterised = nullptr;
+    no_cup.costs = motion_costs(no_cup);
     EXPECT_FALSE(can_address(no_cup));
     EXPECT_EQ(update_screen(texts, terminal.style(), no_cup, window_80x24, unknown, buffer, home),
               redraw);

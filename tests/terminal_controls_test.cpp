@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "screen_update.hpp"
 #include "terminal_controls.hpp"
 
 namespace locomotive {
@@ -86,14 +87,14 @@ class NamedMotions final : public ParameterisedCapabilities {
 public:
     explicit NamedMotions(bool with_cup) noexcept : with_cup_(with_cup) {}
 
-    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+    [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override
     {
-        if (capability == Cap::to_cell && !with_cup_)
+        if (motion == Motion::to_cell && !with_cup_)
             return {};
-        std::string text(capability_names[index_of(capability)].terminfo);
+        std::string text(row_of(motion).terminfo);
         text += std::to_string(first);
-        if (capability == Cap::to_cell)
+        if (motion == Motion::to_cell)
             text += "," + std::to_string(second);
         return ControlString(text);
     }
@@ -110,8 +111,8 @@ TerminalEntry full_terminal()
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
     entry.rows = 3;
-    for (std::size_t at = 0; at < plain_capability_count; ++at)
-        entry.strings[at] = ControlString("<" + std::string(capability_names[at].terminfo) + ">");
+    for (const StringRow& row : string_rows)
+        capability(entry, row.capability) = ControlString("<" + std::string(row.terminfo) + ">");
     entry.acsc = xterm_acsc;
     entry.parameterised = &named_motions;
     return entry;
@@ -290,17 +291,17 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
     entry.newline_returns = true;
     const CursorMotions motions = decide_controls(entry, true).motions;
     EXPECT_TRUE(can_address(motions));
-    EXPECT_EQ(expand(motions, Cap::to_cell, 4, 0).text(), "\033[5;1H");
-    EXPECT_EQ(expand(motions, Cap::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
-    EXPECT_EQ(expand(motions, Cap::right_by, 12).text(), "\033[12C");
+    EXPECT_EQ(expand(motions, Motion::to_cell, 4, 0).text(), "\033[5;1H");
+    EXPECT_EQ(expand(motions, Motion::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
+    EXPECT_EQ(expand(motions, Motion::right_by, 12).text(), "\033[12C");
     EXPECT_EQ(motions.left.text(), "\b");
-    EXPECT_EQ(expand(motions, Cap::up_by, 13).text(), "\033[13A");
-    EXPECT_EQ(expand(motions, Cap::down_by, 2).text(), "\033[2B");
+    EXPECT_EQ(expand(motions, Motion::up_by, 13).text(), "\033[13A");
+    EXPECT_EQ(expand(motions, Motion::down_by, 2).text(), "\033[2B");
     EXPECT_EQ(motions.carriage_return.text(), "\r");
     EXPECT_TRUE(motions.newline_returns);
     // Not every terminal that terminfo does not know has these.
-    EXPECT_EQ(expand(motions, Cap::to_column, 3).text(), "");
-    EXPECT_EQ(expand(motions, Cap::to_row, 3).text(), "");
+    EXPECT_EQ(expand(motions, Motion::to_column, 3).text(), "");
+    EXPECT_EQ(expand(motions, Motion::to_row, 3).text(), "");
     EXPECT_EQ(motions.insert_character.text(), "");
 }
 
@@ -348,7 +349,7 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
         for (const ControlString* part :
              {&motions.right, &motions.left, &motions.up, &motions.down, &motions.insert_character})
             got += std::string(part->text()) + " ";
-        got += std::string(expand(motions, Cap::to_cell, 2, 3).text()) + " " +
+        got += std::string(expand(motions, Motion::to_cell, 2, 3).text()) + " " +
                (can_address(motions) ? "yes" : "no");
         EXPECT_EQ(got, c.expected);
     }
