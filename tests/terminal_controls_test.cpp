@@ -334,6 +334,9 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
          [](TerminalEntry& e) { e.parameterised = &named_motions_without_cup; },
          "<r> <l> <u> <d> <i>  no"},
         {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "      no"},
+        {"xterm says who it is: no insert",
+         [](TerminalEntry& e) { e.identity = {"xterm-256color", true, false, false}; },
+         "<r> <l> <u> <d>  cup2,3 yes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -352,6 +355,38 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
         got += std::string(expand(motions, Motion::to_cell, 2, 3).text()) + " " +
                (can_address(motions) ? "yes" : "no");
         EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysForIt)
+{
+    struct Case {
+        TerminalIdentity identity;
+        bool costs_more;
+    };
+    const std::array<Case, 13> cases{{
+        {{"xterm", true, false, false}, true},
+        {{"xterm-256color", true, false, false}, true},
+        {{"mlterm", false, true, false}, true},
+        {{"xterm", false, true, false}, true},  // mlterm's own default
+        {{"xterm-256color", false, false, true}, true},
+        {{"konsole-256color", false, false, true}, true},
+        // A multiplexer run inside one of them draws the screen itself.
+        {{"tmux-256color", true, false, false}, false},
+        {{"screen", false, true, true}, false},
+        // Over ssh none of the variables comes along.
+        {{"xterm-256color", false, false, false}, false},
+        // The variable of one with the TERM of another family.
+        {{"mlterm", true, false, false}, false},
+        {{"vte-256color", false, false, true}, false},
+        {{"xtermlike", true, false, false}, false},
+        {{"", true, true, true}, false},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.identity.term) + (c.identity.xterm_version ? " XTERM_VERSION" : "") +
+                     (c.identity.mlterm ? " MLTERM" : "") +
+                     (c.identity.konsole_version ? " KONSOLE_VERSION" : ""));
+        EXPECT_EQ(insert_costs_more(c.identity), c.costs_more);
     }
 }
 

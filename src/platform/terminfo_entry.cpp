@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "terminfo_entry.hpp"
 
+#include <cstdlib>
 #include <string_view>
 
 #include <sys/ioctl.h>
@@ -124,6 +125,19 @@ ControlString TerminfoMotions::expand(Motion motion, std::size_t first, std::siz
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
     return expanded(tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L,
                           0L, 0L, 0L));
+}
+
+TerminalIdentity terminal_identity()
+{
+    // NOLINTBEGIN(concurrency-mt-unsafe): read once, before any other thread could be
+    const char* term = std::getenv("TERM");
+    TerminalIdentity identity;
+    identity.term = term != nullptr ? term : "";
+    identity.xterm_version = std::getenv("XTERM_VERSION") != nullptr;
+    identity.mlterm = std::getenv("MLTERM") != nullptr;
+    identity.konsole_version = std::getenv("KONSOLE_VERSION") != nullptr;
+    // NOLINTEND(concurrency-mt-unsafe)
+    return identity;
 }
 
 TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)

@@ -36,6 +36,10 @@ WindowSize window_size(int fd);
 // Whether the driver of the terminal on `fd` sends a line feed as CR LF (ONLCR) now.
 bool line_feed_returns(int fd);
 
+// What the environment says of the terminal: TERM, and the variables that xterm, mlterm and
+// konsole set for their child.
+TerminalIdentity terminal_identity();
+
 // The entry of $TERM for the terminal on `fd`, every string with padding through tputs as above,
 // and the
 // window's rows as its driver gives them; the ANSI forms where terminfo does not know the
