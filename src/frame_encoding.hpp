@@ -206,8 +206,8 @@ inline constexpr std::size_t frame_characters =
     banner.size() + ruler.size() + picture_row_count * window_width + rail_line.size();
 inline constexpr std::size_t frame_line_ends = detail::newline_count(banner) + frame_text_count;
 
-// What a terminal may be sent before a frame: the controls that ready it, or scroll the
-// user's screen into the history.
+// What a terminal is sent apart from the frames: the start, which readies it and scrolls the
+// user's screen into the history before a whole frame, and the restore of an interrupt or stop.
 inline constexpr std::size_t longest_frame_prefix = 4096;
 using ControlText = BoundedText<char, longest_frame_prefix>;
 

@@ -151,9 +151,9 @@ MotionCosts motion_costs(const CursorMotions& motions)
 
 bool insert_costs_more(const TerminalIdentity& identity)
 {
-    // Measured under an X server (docs/benchmarks.md): each insert is a copy of the line's
-    // pixels there, where the other emulators measured move cells in their own memory. mlterm
-    // and konsole name themselves xterm by default.
+    // Measured under an X server (docs/benchmarks.md): in these an insert costs the emulator
+    // and its X server more than the characters it saves, in the others nothing or less.
+    // mlterm and konsole name themselves xterm by default.
     const bool xterm_like = of_family(identity.term, "xterm");
     return (identity.xterm_version && xterm_like) ||
            (identity.mlterm && (xterm_like || of_family(identity.term, "mlterm"))) ||
