@@ -36,8 +36,8 @@ void report_motion_expansions(std::ostream& out)
     for (std::int32_t frame = 0; frame < frames; ++frame) {
         fill_window(first_scroll_offset - frame % first_scroll_offset, display_lines);
         const std::string_view planned =
-            update_screen(frame_texts(display_lines), controls.style, controls.motions,
-                          {24, 80}, screen, buffer, to_frame_start(controls));
+            update_screen(frame_texts(display_lines), controls.style, controls.motions, {24, 80},
+                          screen, buffer, to_frame_start(controls));
         if (frame == 0)
             before = motions.expansions();
         else

@@ -196,7 +196,8 @@ struct MotionCosts {
 // The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
 // one; those with parameters are weighed by their costs and expanded only when sent.
 struct CursorMotions {
-    const ParameterisedCapabilities* parameterised = nullptr;  // none at all where null
+    // The motions with parameters: none at all where null.
+    const ParameterisedCapabilities* parameterised = nullptr;
     ControlString right;             // the shorter of cuf1 and cuf with 1
     ControlString left;              // the shorter of cub1 and cub with 1
     ControlString up;                // the shorter of cuu1 and cuu with 1

@@ -119,8 +119,8 @@ constexpr std::size_t size_of(const CellWrite& write)
 constexpr CellWrite write_cell(const FrameStyle& style, GlyphMode current, char byte)
 {
     const CellForm& form = style.cells[static_cast<unsigned char>(byte)];
-    const bool blank_in_alternate = byte == ' ' && form.mode == GlyphMode::normal &&
-                                    current == GlyphMode::alternate;
+    const bool blank_in_alternate =
+        byte == ' ' && form.mode == GlyphMode::normal && current == GlyphMode::alternate;
     const GlyphMode mode = blank_in_alternate ? current : form.mode;
     if (mode == current)
         return {{}, {}, text_of(form), mode};

@@ -101,11 +101,9 @@ RowWays row_ways(std::size_t from, std::size_t to, const CursorMotions& motions)
     if (const Piece address = motion_piece(Motion::to_column, motions.costs.to_column[to], to);
         address.times > 0)
         row.ways[row.count++] = address;
-    const Piece step = to > from
-                           ? steps_of(Motion::right_by, motions.costs.right_by, motions.right,
-                                      to - from)
-                           : steps_of(Motion::left_by, motions.costs.left_by, motions.left,
-                                      from - to);
+    const Piece step =
+        to > from ? steps_of(Motion::right_by, motions.costs.right_by, motions.right, to - from)
+                  : steps_of(Motion::left_by, motions.costs.left_by, motions.left, from - to);
     if (step.times > 0)
         row.ways[row.count++] = step;
     if (to == 0 && !motions.carriage_return.empty())
@@ -266,8 +264,7 @@ public:
 
     // The row drawn with a blank inserted at its column 0 first, or not.
     bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown,
-                   const ScreenLine& wanted, bool shift, std::size_t erase_at,
-                   LineDraw& out) const;
+                   const ScreenLine& wanted, bool shift, std::size_t erase_at, LineDraw& out) const;
 
 private:
     const FrameStyle& style_;
@@ -320,6 +317,39 @@ Erases erases_of(const ScreenLine& from, const ScreenLine& wanted)
     return erases;
 }
 
+// Draws each way of updating `row` from `shown` to `wanted` (with an erase or not, after an
+// insert or not where `can_shift`) once into `drawn`, and returns the index of the shortest,
+// with `cursor` where it leaves the cursor; drawn.size() where there is no way.
+std::size_t shortest_way(const Planner& planner, Cursor& cursor, std::size_t row,
+                         const ScreenLine& shown, const ScreenLine& wanted, bool can_shift,
+                         std::array<LineDraw, 2>& drawn)
+{
+    std::size_t best = drawn.size();
+    Cursor best_cursor;
+    for (const bool shift : {false, true}) {
+        if (shift && !can_shift)
+            continue;
+        const ScreenLine& from = shift ? shifted_right(shown) : shown;
+        const Erases erases = erases_of(from, wanted);
+        for (std::size_t at = 0; at < erases.count; ++at) {
+            const std::size_t room = best == 0 ? 1 : 0;
+            LineDraw& trial = drawn[room];
+            trial.text.clear();
+            trial.fits = true;
+            Cursor moved = cursor;
+            if (planner.draw_line(moved, row, shown, wanted, shift, erases.at[at], trial) &&
+                trial.fits &&
+                (best == drawn.size() || trial.text.size() < drawn[best].text.size())) {
+                best = room;
+                best_cursor = moved;
+            }
+        }
+    }
+    if (best != drawn.size())
+        cursor = best_cursor;
+    return best;
+}
+
 }  // namespace
 
 bool can_address(const CursorMotions& motions)
@@ -348,36 +378,13 @@ std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
     std::array<LineDraw, 2> drawn{};
     out.clear();
     Cursor cursor;
-    const bool can_shift = !motions.insert_character.empty();
     for (std::size_t row = 0; row < frame_line_count; ++row) {
-        const ScreenLine& shown = screen.lines[row];
-        if (shown == wanted[row])
+        if (screen.lines[row] == wanted[row])
             continue;
-        std::size_t best = drawn.size();
-        Cursor best_cursor;
-        for (const bool shift : {false, true}) {
-            if (shift && !can_shift)
-                continue;
-            const ScreenLine& from = shift ? shifted_right(shown) : shown;
-            const Erases erases = erases_of(from, wanted[row]);
-            for (std::size_t at = 0; at < erases.count; ++at) {
-                const std::size_t room = best == 0 ? 1 : 0;
-                LineDraw& trial = drawn[room];
-                trial.text.clear();
-                trial.fits = true;
-                Cursor moved = cursor;
-                if (planner.draw_line(moved, row, shown, wanted[row], shift, erases.at[at],
-                                      trial) &&
-                    trial.fits &&
-                    (best == drawn.size() || trial.text.size() < drawn[best].text.size())) {
-                    best = room;
-                    best_cursor = moved;
-                }
-            }
-        }
+        const std::size_t best = shortest_way(planner, cursor, row, screen.lines[row], wanted[row],
+                                              !motions.insert_character.empty(), drawn);
         if (best == drawn.size() || !out.append(drawn[best].text.text()))
             return redraw();
-        cursor = best_cursor;
     }
     LineDraw& rest = drawn[0];
     rest.text.clear();

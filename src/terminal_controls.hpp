@@ -55,8 +55,8 @@ inline const ControlString& capability(const TerminalEntry& entry, Cap name)
     return entry.strings[index_of(name)];
 }
 
-// The ANSI forms of the capability tables, for a terminal that terminfo does not know: erases, home,
-// reverse video, the cursor's visibility and the VT100's cursor motions, but no alternate
+// The ANSI forms of the capability tables, for a terminal that terminfo does not know: erases,
+// home, reverse video, the cursor's visibility and the VT100's cursor motions, but no alternate
 // character set.
 TerminalEntry ansi_terminal(int rows);
 

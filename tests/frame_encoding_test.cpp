@@ -60,7 +60,8 @@ std::string empty_lines(std::size_t given, std::string_view erase_line = "",
 {
     std::string lines;
     for (std::size_t row = given; row < frame_line_count; ++row)
-        lines += std::string(erase_line) + std::string(row + 1 == frame_line_count ? leave : "") + "\n";
+        lines +=
+            std::string(erase_line) + std::string(row + 1 == frame_line_count ? leave : "") + "\n";
     return lines;
 }
 
@@ -213,7 +214,8 @@ std::string decoded(std::string_view bytes, const FrameStyle& style, std::string
             const char shown = bytes.front();
             bytes.remove_prefix(1);
             text += original_of(shown, mode, style);
-            const bool same_in_both = mode == GlyphMode::alternate && (shown == ' ' || shown == '\n');
+            const bool same_in_both =
+                mode == GlyphMode::alternate && (shown == ' ' || shown == '\n');
             if (mode != GlyphMode::normal && text.back() == shown && !same_in_both)
                 problems += "'" + std::string(1, shown) + "' inside a switch; ";
         }

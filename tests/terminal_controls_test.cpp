@@ -335,7 +335,9 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
          "<r> <l> <u> <d> <i>  no"},
         {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "      no"},
         {"xterm says who it is: no insert",
-         [](TerminalEntry& e) { e.identity = {"xterm-256color", true, false, false}; },
+         [](TerminalEntry& e) {
+             e.identity = {"xterm-256color", true, false, false};
+         },
          "<r> <l> <u> <d>  cup2,3 yes"},
     };
     for (const Case& c : cases) {
@@ -362,7 +364,7 @@ TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysFor
 {
     struct Case {
         TerminalIdentity identity;
-        bool costs_more;
+        bool costs_more = false;
     };
     const std::array<Case, 13> cases{{
         {{"xterm", true, false, false}, true},
@@ -383,7 +385,8 @@ TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysFor
         {{"", true, true, true}, false},
     }};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.identity.term) + (c.identity.xterm_version ? " XTERM_VERSION" : "") +
+        SCOPED_TRACE(std::string(c.identity.term) +
+                     (c.identity.xterm_version ? " XTERM_VERSION" : "") +
                      (c.identity.mlterm ? " MLTERM" : "") +
                      (c.identity.konsole_version ? " KONSOLE_VERSION" : ""));
         EXPECT_EQ(insert_costs_more(c.identity), c.costs_more);
