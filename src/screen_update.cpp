@@ -14,19 +14,72 @@ constexpr std::size_t no_erase = frame_columns;
 constexpr std::size_t impossible = std::numeric_limits<std::size_t>::max();
 
 // Room for one line's update however it is drawn: each cell between switches of its own and
-// after a motion, then an insert and an erase.
+// after a motion, then an insert and an erase; and for its motions with parameters, two for
+// each cell and two more.
 constexpr std::size_t longest_line_update =
     frame_columns * (2 * longest_switch + 3 + longest_control) + 3 * longest_control;
+constexpr std::size_t most_line_motions = 2 * frame_columns + 2;
 
-// One line's update drawn one way; one that does not fit is no way at all.
+// A motion with parameters in a line's update, expanded only if that update is sent: `motion`
+// with `first` and `second`, `cost` bytes long, standing at `at` in the update's text.
+struct Deferred {
+    std::size_t at = 0;
+    Motion motion = Motion::to_cell;
+    std::size_t first = 0;
+    std::size_t second = 0;
+    std::size_t cost = 0;
+};
+
+// One line's update drawn one way, its motions with parameters left for when it is sent; one
+// that does not fit is no way at all.
 struct LineDraw {
     BoundedText<char, longest_line_update> text;
+    std::array<Deferred, most_line_motions> motions{};
+    std::size_t motion_count = 0;
+    std::size_t size = 0;  // the bytes it sends, the motions' included
     bool fits = true;
 };
+
+void clear(LineDraw& draw)
+{
+    draw.text.clear();
+    draw.motion_count = 0;
+    draw.size = 0;
+    draw.fits = true;
+}
 
 void put(LineDraw& out, std::string_view text, std::size_t times = 1)
 {
     out.fits = out.text.append(text, times) && out.fits;
+    out.size += text.size() * times;
+}
+
+void put_motion(LineDraw& out, Motion motion, std::size_t first, std::size_t second,
+                std::size_t cost)
+{
+    if (out.motion_count == out.motions.size()) {
+        out.fits = false;
+        return;
+    }
+    out.motions[out.motion_count++] = {out.text.size(), motion, first, second, cost};
+    out.size += cost;
+}
+
+// Appends `draw` to `out`, each of its motions with parameters expanded now, for the one time
+// it is sent. False where it does not fit, or a motion is not as long as its cost said.
+bool send(const LineDraw& draw, const CursorMotions& motions, FrameBuffer& out)
+{
+    const std::string_view text = draw.text.text();
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < draw.motion_count; ++at) {
+        const Deferred& motion = draw.motions[at];
+        const ControlString expanded = expand(motions, motion.motion, motion.first, motion.second);
+        if (expanded.size() != motion.cost || !out.append(text.substr(from, motion.at - from)) ||
+            !out.append(expanded.text()))
+            return false;
+        from = motion.at;
+    }
+    return out.append(text.substr(from));
 }
 
 struct Cursor {
@@ -156,16 +209,12 @@ Route best_route(const Cursor& from, std::size_t row, std::size_t column,
     return best;
 }
 
-void put_piece(LineDraw& out, const Piece& piece, const CursorMotions& motions)
+void put_piece(LineDraw& out, const Piece& piece)
 {
-    if (!piece.parameterised) {
+    if (piece.parameterised)
+        put_motion(out, piece.motion, piece.first, piece.second, piece.cost);
+    else
         put(out, piece.text, piece.times);
-        return;
-    }
-    // Expanded now, for the one time it is sent; its cost said how long it is.
-    const ControlString expanded = expand(motions, piece.motion, piece.first, piece.second);
-    out.fits = out.fits && expanded.size() == piece.cost;
-    put(out, expanded.text());
 }
 
 std::size_t switch_cost(const FrameStyle& style, GlyphMode from, GlyphMode to)
@@ -229,8 +278,8 @@ public:
                 put_cell(cursor, line[at], out);
             return true;
         }
-        put_piece(out, route.vertical, motions_);
-        put_piece(out, route.along, motions_);
+        put_piece(out, route.vertical);
+        put_piece(out, route.along);
         cursor.row = row;
         cursor.column = column;
         return true;
@@ -334,12 +383,10 @@ std::size_t shortest_way(const Planner& planner, Cursor& cursor, std::size_t row
         for (std::size_t at = 0; at < erases.count; ++at) {
             const std::size_t room = best == 0 ? 1 : 0;
             LineDraw& trial = drawn[room];
-            trial.text.clear();
-            trial.fits = true;
+            clear(trial);
             Cursor moved = cursor;
             if (planner.draw_line(moved, row, shown, wanted, shift, erases.at[at], trial) &&
-                trial.fits &&
-                (best == drawn.size() || trial.text.size() < drawn[best].text.size())) {
+                trial.fits && (best == drawn.size() || trial.size < drawn[best].size)) {
                 best = room;
                 best_cursor = moved;
             }
@@ -374,7 +421,8 @@ std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
         return redraw();
 
     const Planner planner(style, motions);
-    // Each way of a line is drawn once, into the room the best so far does not hold.
+    // Each way of a line is drawn once, into the room the best so far does not hold, and only
+    // the shortest is sent, its motions with parameters expanded then.
     std::array<LineDraw, 2> drawn{};
     out.clear();
     Cursor cursor;
@@ -383,15 +431,14 @@ std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
             continue;
         const std::size_t best = shortest_way(planner, cursor, row, screen.lines[row], wanted[row],
                                               !motions.insert_character.empty(), drawn);
-        if (best == drawn.size() || !out.append(drawn[best].text.text()))
+        if (best == drawn.size() || !send(drawn[best], motions, out))
             return redraw();
     }
     LineDraw& rest = drawn[0];
-    rest.text.clear();
-    rest.fits = true;
+    clear(rest);
     planner.switch_mode(cursor, GlyphMode::normal, rest);
     if (!planner.go_to(cursor, cursor_rest_row, 0, GlyphMode::normal, wanted[0], rest) ||
-        !rest.fits || !out.append(rest.text.text()))
+        !rest.fits || !send(rest, motions, out))
         return redraw();
     screen.lines = wanted;
     return out.text();

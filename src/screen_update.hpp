@@ -29,7 +29,7 @@ struct ScreenModel {
 // whole frame after `redraw_prefix` (which brings the cursor to the top-left corner), cut to
 // what fits in `window`; otherwise only what differs, with the motions, characters, switches
 // and erases of fewest bytes that give the same screen, weighed by the motions' costs and the
-// cells' forms, each line's ways drawn once and the shortest kept.
+// cells' forms, each line's ways drawn once and only the shortest sent.
 std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
                                FrameBuffer& out, std::string_view redraw_prefix);

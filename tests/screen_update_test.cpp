@@ -71,6 +71,25 @@ public:
     [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override
     {
+        ControlString expanded = expansion(motion, first, second);
+        expansions_.emplace_back(expanded.text());
+        return expanded;
+    }
+
+    // What was expanded since the last call, in order; each empty where the motion was absent.
+    [[nodiscard]] std::vector<std::string> take_expansions() const
+    {
+        return std::exchange(expansions_, {});
+    }
+
+    [[nodiscard]] const CursorMotions& motions() const { return motions_; }
+    [[nodiscard]] const FrameStyle& style() const { return style_; }
+    [[nodiscard]] bool utf8() const { return utf8_; }
+
+private:
+    [[nodiscard]] ControlString expansion(Motion motion, std::size_t first,
+                                          std::size_t second) const
+    {
         const auto sequence = [](std::size_t number, std::string_view final) {
             return ControlString("\033[" + std::to_string(number) + std::string(final));
         };
@@ -98,15 +117,11 @@ public:
         }
     }
 
-    [[nodiscard]] const CursorMotions& motions() const { return motions_; }
-    [[nodiscard]] const FrameStyle& style() const { return style_; }
-    [[nodiscard]] bool utf8() const { return utf8_; }
-
-private:
     Features features_;
     CursorMotions motions_;
     FrameStyle style_;
     bool utf8_ = false;
+    mutable std::vector<std::string> expansions_;
 };
 
 // A model of a VT100-family terminal that understands exactly the controls above, with a
@@ -400,6 +415,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
 {
     constexpr std::int32_t frames = first_scroll_offset + 30;
     const MadeUpTerminal terminal(c.features, c.encoding, c.shift_out);
+    (void)terminal.take_expansions();  // those of the costs, once
     ModelTerminal screen(c.columns, c.encoding == Encoding::utf8, 24, c.features.newline_returns);
     ScreenModel model;
     DisplayLines display_lines{};
@@ -416,6 +432,15 @@ void expect_whole_redraw_screens(const PropertyCase& c)
         if (frame > 0)
             planned_bytes += bytes.size();
         screen.feed(bytes);
+        // Only the motions sent are expanded, in the order they are sent: the weighing goes by
+        // the costs worked out once.
+        std::size_t at = 0;
+        for (const std::string& expanded : terminal.take_expansions()) {
+            at = expanded.empty() ? std::string_view::npos : bytes.find(expanded, at);
+            ASSERT_NE(at, std::string_view::npos)
+                << "frame " << frame << ": \"" << expanded.substr(1) << "\" expanded, not sent";
+            at += expanded.size();
+        }
         // The rows, then where the cursor is and whether in the normal mode.
         std::vector<std::string> shown = screen.rows();
         shown.push_back(std::to_string(screen.cursor().first) + "," +
