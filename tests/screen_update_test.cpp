@@ -409,6 +409,23 @@ struct PropertyCase {
     std::size_t whole_bytes;   // every frame drawn whole instead
 };
 
+// Only the motions sent in `bytes` were expanded since the last call, in the order they are
+// sent: the weighing goes by the costs worked out once.
+void expect_only_sent_motions_expanded(const MadeUpTerminal& terminal, std::string_view bytes,
+                                       std::int32_t frame)
+{
+    std::size_t at = 0;
+    for (const std::string& expanded : terminal.take_expansions()) {
+        at = expanded.empty() ? std::string_view::npos : bytes.find(expanded, at);
+        if (at == std::string_view::npos) {
+            ADD_FAILURE() << "frame " << frame << ": \"" << expanded.substr(1)
+                          << "\" expanded, not sent";
+            return;
+        }
+        at += expanded.size();
+    }
+}
+
 // Frame after frame through more than a pass, the model terminal shows after each update
 // what a whole redraw of that frame shows, with the cursor at its rest in the normal mode.
 void expect_whole_redraw_screens(const PropertyCase& c)
@@ -432,15 +449,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
         if (frame > 0)
             planned_bytes += bytes.size();
         screen.feed(bytes);
-        // Only the motions sent are expanded, in the order they are sent: the weighing goes by
-        // the costs worked out once.
-        std::size_t at = 0;
-        for (const std::string& expanded : terminal.take_expansions()) {
-            at = expanded.empty() ? std::string_view::npos : bytes.find(expanded, at);
-            ASSERT_NE(at, std::string_view::npos)
-                << "frame " << frame << ": \"" << expanded.substr(1) << "\" expanded, not sent";
-            at += expanded.size();
-        }
+        expect_only_sent_motions_expanded(terminal, bytes, frame);
         // The rows, then where the cursor is and whether in the normal mode.
         std::vector<std::string> shown = screen.rows();
         shown.push_back(std::to_string(screen.cursor().first) + "," +
