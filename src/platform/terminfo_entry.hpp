@@ -40,10 +40,9 @@ bool line_feed_returns(int fd);
 // konsole set for their child.
 TerminalIdentity terminal_identity();
 
-// The entry of $TERM for the terminal on `fd`, every string with padding through tputs as above,
-// and the
-// window's rows as its driver gives them; the ANSI forms where terminfo does not know the
-// terminal. Its motions with parameters are those of `motions`, which it reads.
+// The entry of $TERM for the terminal on `fd`, every string with padding through tputs as
+// above, and the window's rows as its driver gives them; the ANSI forms where terminfo does not
+// know the terminal. Its motions with parameters are those of `motions`, which it reads.
 TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions);
 
 }  // namespace locomotive
