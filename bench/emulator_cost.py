@@ -125,10 +125,14 @@ def main():
     parser.add_argument("--emulators", nargs="+", default=list(EMULATORS))
     options = parser.parse_args()
     program = os.path.abspath(options.program)
-    display = ":57"
-    SERVER = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    # A display no other X server holds: Xvfb picks it and tells it on a pipe.
+    read_end, write_end = os.pipe()
+    SERVER = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
+    os.close(write_end)
+    with os.fdopen(read_end) as told:
+        display = ":" + told.readline().strip()
     drawers = ["program", "with insert", "curses"]
     print(f"processor microseconds a frame, medians of {options.rounds} rounds of "
           f"{options.seconds:g} s; emulator · X server")
