@@ -1,6 +1,7 @@
-// frame_write.cpp - times how long the console takes to take one whole frame.
+// frame_write.cpp - times how long the console takes to take one frame.
 // Writes frames to this process's console as the animation does, without pause or end, and
-// reports on standard error the median and the slowest time a frame's write took.
+// reports on standard error the median and the slowest time a frame's write took, then how
+// many times the motions were expanded (tparm) deciding the controls and a frame.
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "console.hpp"
 #include "frame_loop.hpp"
+#include "motion_expansions.hpp"
 
 int main()
 {
@@ -30,4 +32,5 @@ int main()
     std::sort(microseconds.begin(), microseconds.end());
     std::cerr << "frame write: median " << microseconds[frames / 2] << " us, slowest "
               << microseconds.back() << " us, over " << frames << " frames\n";
+    report_motion_expansions(std::cerr);
 }

@@ -3,6 +3,7 @@
 """Bytes a frame on a terminal, the program against curses drawing the same frames.
 
 usage: update_bytes.py PROGRAM [--seconds S]
+       update_bytes.py PROGRAM --entries TERM... (the program's bytes alone, for each entry)
 
 For xterm-256color and tmux-256color, in C.UTF-8 and in C, on an 80x24 pseudo-terminal: the
 bytes the program sends for a whole pass of updates (the 242 frames after the first and the
@@ -60,9 +61,13 @@ def screen_offsets(utf8):
     return {key: offsets[0] for key, offsets in seen.items() if len(offsets) == 1}
 
 
-def open_terminal():
+def open_terminal(onlcr=True):
     master, slave = os.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    if not onlcr:
+        settings = termios.tcgetattr(slave)
+        settings[1] &= ~termios.ONLCR
+        termios.tcsetattr(slave, termios.TCSANOW, settings)
     return master, slave
 
 
@@ -88,12 +93,12 @@ class Screen:
         return tuple(self.screen.display[:13])
 
 
-def program_pass_bytes(program, term, locale):
+def program_pass_bytes(program, term, locale, onlcr=True):
     """The bytes of the program's 243 updates after its first frame, through its pass's wrap."""
     utf8 = locale != "C"
     offsets = screen_offsets(utf8)
     first = tuple(as_shown(line, utf8).ljust(COLUMNS) for line in frame_lines(FRAMES_PER_PASS))
-    master, slave = open_terminal()
+    master, slave = open_terminal(onlcr)
     process = start([program], term, locale, slave)
     os.close(slave)
     screen = Screen(utf8)
@@ -242,8 +247,24 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--seconds", type=float, default=6.0,
                         help="how long each frames-a-second measurement runs")
+    parser.add_argument("--entries", nargs="+", metavar="TERM",
+                        help="only the program's bytes over a pass on these terminfo entries, "
+                        "in both locales, with and without ONLCR")
     options = parser.parse_args()
     program = os.path.abspath(options.program)
+    if options.entries:
+        print(f"bytes over a pass ({FRAMES_PER_PASS} updates), {COLUMNS}x{ROWS}:")
+        print(f"{'TERM':24} {'locale':8} {'ONLCR':>8} {'-ONLCR':>8}")
+        for term in options.entries:
+            for locale in ("C.UTF-8", "C"):
+                counts = []
+                for onlcr in (True, False):
+                    try:
+                        counts.append(str(program_pass_bytes(program, term, locale, onlcr)))
+                    except RuntimeError:  # frames that pyte does not show as the fixture has them
+                        counts.append("-")
+                print(f"{term:24} {locale:8} {counts[0]:>8} {counts[1]:>8}")
+        return
 
     print(f"bytes a frame over a pass ({FRAMES_PER_PASS} updates), {COLUMNS}x{ROWS}:")
     print(f"{'TERM':16} {'locale':8} {'program':>8} {'curses':>8} {'ratio':>6}")

@@ -1,17 +1,18 @@
-// capabilities.hpp - every terminfo capability the program uses, named once, and the ANSI forms.
+// capabilities.hpp - every terminfo capability the program uses, each with its kind and ANSI form.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "console.hpp"
 #include "frame_encoding.hpp"
 
 namespace locomotive {
 
-// The capabilities the program asks of a terminal: those without parameters, read once, then
-// the motions with parameters, expanded whenever one is asked for.
+// The capabilities without parameters, read once. `count` is not one: it counts them.
 enum class Cap : unsigned char {
     erase_line,
     erase_below,
@@ -32,66 +33,138 @@ enum class Cap : unsigned char {
     down,
     carriage_return,
     insert_one,
-    to_cell,  // the first with parameters: row, then column, both from 0
+    count,
+};
+
+// The motions with parameters, expanded when sent. `count` is not one: it counts them.
+enum class Motion : unsigned char {
+    to_cell,
     to_column,
     to_row,
-    right_by,  // one parameter: how many
+    right_by,
     left_by,
     up_by,
     down_by,
     insert_by,
+    count,
 };
+
 constexpr std::size_t index_of(Cap capability)
 {
     return static_cast<std::size_t>(capability);
 }
+constexpr std::size_t index_of(Motion motion)
+{
+    return static_cast<std::size_t>(motion);
+}
 
-inline constexpr std::size_t capability_count = index_of(Cap::insert_by) + 1;
-inline constexpr std::size_t plain_capability_count = index_of(Cap::to_cell);
+// What the program passes a capability: nothing, a count, a row or a column from 0, or a row
+// and a column from 0.
+enum class Parameters : unsigned char { none, count, line, cell };
+
+constexpr std::size_t numbers_of(Parameters parameters)
+{
+    return parameters == Parameters::none ? 0 : parameters == Parameters::cell ? 2 : 1;
+}
 
 // A capability's terminfo name, and what a terminal that terminfo does not know gets for it:
-// the ANSI form, empty where such a terminal may lack it. Where there are parameters that is
-// the final byte of ESC [ count final, or ESC [ row ; column H with both counted from 1.
-struct CapabilityName {
+// its whole ANSI form, with '#' for each number in it (a count as it is, a row or a column
+// counted from 1), empty where such a terminal may lack it.
+struct StringRow {
+    Cap capability;
     std::string_view terminfo;
     std::string_view ansi;
 };
-inline constexpr std::array<CapabilityName, capability_count> capability_names{{
-    {"el", "\033[K"},
-    {"ed", "\033[J"},
-    {"home", "\033[H"},
-    {"clear", "\033[H\033[2J"},
-    {"smacs", ""},
-    {"rmacs", ""},
-    {"enacs", ""},
-    {"rev", "\033[7m"},
-    {"smso", ""},
-    {"rmso", ""},
-    {"sgr0", "\033[m"},
-    {"civis", "\033[?25l"},
-    {"cnorm", "\033[?25h"},
-    {"cuf1", ""},
-    {"cub1", "\b"},
-    {"cuu1", ""},
-    {"cud1", ""},
-    {"cr", "\r"},
-    {"ich1", ""},
-    {"cup", "H"},
-    {"hpa", ""},
-    {"vpa", ""},
-    {"cuf", "C"},
-    {"cub", "D"},
-    {"cuu", "A"},
-    {"cud", "B"},
-    {"ich", ""},
+struct MotionRow {
+    Motion motion;
+    Parameters parameters;
+    std::string_view terminfo;
+    std::string_view ansi;
+};
+
+inline constexpr std::array<StringRow, index_of(Cap::count)> string_rows{{
+    {Cap::erase_line, "el", "\033[K"},
+    {Cap::erase_below, "ed", "\033[J"},
+    {Cap::home, "home", "\033[H"},
+    {Cap::erase_screen, "clear", "\033[H\033[2J"},
+    {Cap::enter_alternate, "smacs", ""},
+    {Cap::leave_alternate, "rmacs", ""},
+    {Cap::enable_alternate, "enacs", ""},
+    {Cap::enter_reverse, "rev", "\033[7m"},
+    {Cap::enter_standout, "smso", ""},
+    {Cap::leave_standout, "rmso", ""},
+    {Cap::leave_attributes, "sgr0", "\033[m"},
+    {Cap::hide_cursor, "civis", "\033[?25l"},
+    {Cap::show_cursor, "cnorm", "\033[?25h"},
+    {Cap::right, "cuf1", ""},
+    {Cap::left, "cub1", "\b"},
+    {Cap::up, "cuu1", ""},
+    {Cap::down, "cud1", ""},
+    {Cap::carriage_return, "cr", "\r"},
+    {Cap::insert_one, "ich1", ""},
 }};
+
+inline constexpr std::array<MotionRow, index_of(Motion::count)> motion_rows{{
+    {Motion::to_cell, Parameters::cell, "cup", "\033[#;#H"},
+    {Motion::to_column, Parameters::line, "hpa", ""},
+    {Motion::to_row, Parameters::line, "vpa", ""},
+    {Motion::right_by, Parameters::count, "cuf", "\033[#C"},
+    {Motion::left_by, Parameters::count, "cub", "\033[#D"},
+    {Motion::up_by, Parameters::count, "cuu", "\033[#A"},
+    {Motion::down_by, Parameters::count, "cud", "\033[#B"},
+    {Motion::insert_by, Parameters::count, "ich", ""},
+}};
+
+namespace detail {
+
+constexpr std::size_t numbers_in(std::string_view ansi)
+{
+    std::size_t count = 0;
+    for (const char c : ansi)
+        count += c == '#' ? 1 : 0;  // cppcheck-suppress useStlAlgorithm
+    return count;
+}
+
+// Each row where its enumerator says, so that a row out of place, or an enumerator without
+// one (a row left value-initialised), does not compile; and each ANSI form with the numbers
+// its kind passes.
+constexpr bool rows_in_order()
+{
+    for (std::size_t at = 0; at < string_rows.size(); ++at) {
+        if (index_of(string_rows[at].capability) != at || numbers_in(string_rows[at].ansi) != 0)
+            return false;
+    }
+    for (std::size_t at = 0; at < motion_rows.size(); ++at) {
+        const MotionRow& row = motion_rows[at];
+        if (index_of(row.motion) != at || row.parameters == Parameters::none ||
+            row.terminfo.empty() ||
+            (!row.ansi.empty() && numbers_in(row.ansi) != numbers_of(row.parameters)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+static_assert(detail::rows_in_order(),
+              "every capability has its own row, in the order of its enumerator");
+
+constexpr const StringRow& row_of(Cap capability)
+{
+    return string_rows[index_of(capability)];
+}
+constexpr const MotionRow& row_of(Motion motion)
+{
+    return motion_rows[index_of(motion)];
+}
 
 // One control string as a terminal must receive it, padding carried out. One that does not
 // fit is left out: the program never sends anything longer.
 using ControlString = BoundedText<char, longest_control>;
 
-// A terminal's capabilities with parameters, expanded when asked for: empty where the terminal
-// lacks one, or where its expansion does not fit.
+// A terminal's motions with parameters, expanded when asked for: empty where the terminal
+// lacks one, where its expansion does not fit, or where its entry takes for a string what the
+// program passes as a number.
 class ParameterisedCapabilities {
 public:
     ParameterisedCapabilities() = default;
@@ -101,9 +174,47 @@ public:
     ParameterisedCapabilities& operator=(ParameterisedCapabilities&&) = delete;
     virtual ~ParameterisedCapabilities() = default;
 
-    // `capability`, one of those from to_cell on, with `first` (and `second`, for to_cell).
-    [[nodiscard]] virtual ControlString expand(Cap capability, std::size_t first,
+    // `motion` with `first` (and `second`, for to_cell).
+    [[nodiscard]] virtual ControlString expand(Motion motion, std::size_t first,
                                                std::size_t second) const = 0;
 };
+
+// The length of each motion with parameters for every number a frame can need, worked out
+// once with the controls; 0 where there is no such motion (none is empty).
+struct MotionCosts {
+    using Length = std::uint16_t;
+    using Lengths = std::array<Length, frame_columns + 1>;  // by row, column or count
+    std::array<std::array<Length, frame_columns>, cursor_rest_row + 1> to_cell{};
+    Lengths to_column{};
+    Lengths to_row{};
+    Lengths right_by{};
+    Lengths left_by{};
+    Lengths up_by{};
+    Lengths down_by{};
+};
+
+// The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
+// one; those with parameters are weighed by their costs and expanded only when sent.
+struct CursorMotions {
+    // The motions with parameters: none at all where null.
+    const ParameterisedCapabilities* parameterised = nullptr;
+    ControlString right;             // the shorter of cuf1 and cuf with 1
+    ControlString left;              // the shorter of cub1 and cub with 1
+    ControlString up;                // the shorter of cuu1 and cuu with 1
+    ControlString down;              // the shorter of cud1 (where not a line feed) and cud with 1
+    ControlString carriage_return;   // cr
+    ControlString insert_character;  // the shorter of ich1 and ich with 1
+    // A line feed goes to column 0 of the next row: the terminal driver's ONLCR.
+    bool newline_returns = false;
+    MotionCosts costs;
+};
+
+// The motion `motion` with its parameters, or nothing where the terminal has no such motion.
+inline ControlString expand(const CursorMotions& motions, Motion motion, std::size_t first,
+                            std::size_t second = 0)
+{
+    return motions.parameterised != nullptr ? motions.parameterised->expand(motion, first, second)
+                                            : ControlString{};
+}
 
 }  // namespace locomotive

@@ -126,21 +126,26 @@ std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, 
 
     out.clear();
     out.append(prefix);
+    GlyphMode mode = GlyphMode::normal;
     for (std::size_t row = 0; row < frame_line_count; ++row) {
-        GlyphMode mode = GlyphMode::normal;
         const std::size_t length = std::min(lines.lengths[row], line_limit);
         for (std::size_t column = 0; column < length; ++column) {
-            const CellForm& cell =
-                style.cells[static_cast<unsigned char>(lines.cells[row][column])];
-            if (cell.mode != mode) {
-                out.append(switch_out_of(mode, style));
-                out.append(switch_into(cell.mode, style));
-                mode = cell.mode;
-            }
-            out.append(text_of(cell));
+            const CellWrite cell = write_cell(style, mode, lines.cells[row][column]);
+            out.append(cell.leave);
+            out.append(cell.enter);
+            out.append(cell.form);
+            mode = cell.mode;
         }
-        out.append(switch_out_of(mode, style));
+        if (blanking_mode(mode) != mode) {
+            out.append(switch_out_of(mode, style));
+            mode = blanking_mode(mode);
+        }
         out.append(style.erase_line);
+        // The frame ends in the normal mode, before the cursor goes to its rest.
+        if (row == last_row || row + 1 == frame_line_count) {
+            out.append(switch_out_of(mode, style));
+            mode = GlyphMode::normal;
+        }
         if (row == last_row)
             return out.text();
         out.append(style.line_end);

@@ -99,6 +99,41 @@ constexpr std::string_view switch_out_of(GlyphMode mode, const FrameStyle& style
                                         : std::string_view{};
 }
 
+// What the one writer of cells sends for a cell, in whole frames and updates alike: the switch
+// out of the mode the terminal is in and into the cell's, where they differ, then the cell's
+// form; and the mode the terminal is left in. A blank stays in the alternate set, which has a
+// blank of its own.
+struct CellWrite {
+    std::string_view leave;
+    std::string_view enter;
+    std::string_view form;
+    GlyphMode mode = GlyphMode::normal;
+};
+
+constexpr std::size_t size_of(const CellWrite& write)
+{
+    return write.leave.size() + write.enter.size() + write.form.size();
+}
+
+// The cell `byte` written where the terminal is in `current`.
+constexpr CellWrite write_cell(const FrameStyle& style, GlyphMode current, char byte)
+{
+    const CellForm& form = style.cells[static_cast<unsigned char>(byte)];
+    const bool blank_in_alternate =
+        byte == ' ' && form.mode == GlyphMode::normal && current == GlyphMode::alternate;
+    const GlyphMode mode = blank_in_alternate ? current : form.mode;
+    if (mode == current)
+        return {{}, {}, text_of(form), mode};
+    return {switch_out_of(current, style), switch_into(mode, style), text_of(form), mode};
+}
+
+// The mode an erase or an insert is sent in from `current`: not reverse video, which some
+// terminals fill the cleared cells with.
+constexpr GlyphMode blanking_mode(GlyphMode current)
+{
+    return current == GlyphMode::reverse ? GlyphMode::normal : current;
+}
+
 // The Unicode character of a code page 437 byte of the frame's texts.
 char32_t unicode_of(char byte);
 
@@ -171,8 +206,8 @@ inline constexpr std::size_t frame_characters =
     banner.size() + ruler.size() + picture_row_count * window_width + rail_line.size();
 inline constexpr std::size_t frame_line_ends = detail::newline_count(banner) + frame_text_count;
 
-// What a terminal may be sent before a frame: the controls that ready it, or scroll the
-// user's screen into the history.
+// What a terminal is sent apart from the frames: the start, which readies it and scrolls the
+// user's screen into the history before a whole frame, and the restore of an interrupt or stop.
 inline constexpr std::size_t longest_frame_prefix = 4096;
 using ControlText = BoundedText<char, longest_frame_prefix>;
 
@@ -184,10 +219,10 @@ inline constexpr std::size_t frame_buffer_size =
     frame_line_ends * (longest_control + 2) + longest_control + 1;
 using FrameBuffer = BoundedText<char, frame_buffer_size>;
 
-// The whole frame of `lines` after `prefix`, in `style`, into `out`, which it empties
-// first; returns what it holds. Each line's cells are written from its first column, then
-// its erase and its line end; each run of cells in one glyph mode stands between one switch
-// in and one switch out, which never spans a line end, so every line starts in the normal
+// The whole frame of `lines` after `prefix`, in `style`, into `out`, which it empties first;
+// returns what it holds. It is the update of a screen of which nothing is known: each line's
+// cells from its first column through the one writer of cells (write_cell), then its erase, in
+// the normal attributes or the alternate set, and its line end; the frame ends in the normal
 // mode. Where `window` is known and smaller than the frame, only what fits is written, so that
 // nothing wraps or scrolls: each line cut one column short of the window's width, and the
 // frame at the window's last row, which gets no line end.

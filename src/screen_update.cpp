@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "screen_update.hpp"
 
-#include <cstdint>
 #include <limits>
 
 namespace locomotive {
@@ -14,25 +13,74 @@ constexpr std::size_t no_erase = frame_columns;
 
 constexpr std::size_t impossible = std::numeric_limits<std::size_t>::max();
 
-// Appends to the frame's buffer, or only counts, for weighing one way against another.
-class UpdateWriter {
-public:
-    UpdateWriter() = default;  // counts only
-    explicit UpdateWriter(FrameBuffer& out) : out_(&out) { out.clear(); }
+// Room for one line's update however it is drawn: each cell between switches of its own and
+// after a motion, then an insert and an erase; and for its motions with parameters, two for
+// each cell and two more.
+constexpr std::size_t longest_line_update =
+    frame_columns * (2 * longest_switch + 3 + longest_control) + 3 * longest_control;
+constexpr std::size_t most_line_motions = 2 * frame_columns + 2;
 
-    void put(std::string_view text, std::size_t times = 1)
-    {
-        if (out_ != nullptr)
-            out_->append(text, times);
-        size_ += text.size() * times;
-    }
-
-    [[nodiscard]] std::size_t size() const { return size_; }
-
-private:
-    FrameBuffer* out_ = nullptr;
-    std::size_t size_ = 0;
+// A motion with parameters in a line's update, expanded only if that update is sent: `motion`
+// with `first` and `second`, `cost` bytes long, standing at `at` in the update's text.
+struct Deferred {
+    std::size_t at = 0;
+    Motion motion = Motion::to_cell;
+    std::size_t first = 0;
+    std::size_t second = 0;
+    std::size_t cost = 0;
 };
+
+// One line's update drawn one way, its motions with parameters left for when it is sent; one
+// that does not fit is no way at all.
+struct LineDraw {
+    BoundedText<char, longest_line_update> text;
+    std::array<Deferred, most_line_motions> motions{};
+    std::size_t motion_count = 0;
+    std::size_t size = 0;  // the bytes it sends, the motions' included
+    bool fits = true;
+};
+
+void clear(LineDraw& draw)
+{
+    draw.text.clear();
+    draw.motion_count = 0;
+    draw.size = 0;
+    draw.fits = true;
+}
+
+void put(LineDraw& out, std::string_view text, std::size_t times = 1)
+{
+    out.fits = out.text.append(text, times) && out.fits;
+    out.size += text.size() * times;
+}
+
+void put_motion(LineDraw& out, Motion motion, std::size_t first, std::size_t second,
+                std::size_t cost)
+{
+    if (out.motion_count == out.motions.size()) {
+        out.fits = false;
+        return;
+    }
+    out.motions[out.motion_count++] = {out.text.size(), motion, first, second, cost};
+    out.size += cost;
+}
+
+// Appends `draw` to `out`, each of its motions with parameters expanded now, for the one time
+// it is sent. False where it does not fit, or a motion is not as long as its cost said.
+bool send(const LineDraw& draw, const CursorMotions& motions, FrameBuffer& out)
+{
+    const std::string_view text = draw.text.text();
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < draw.motion_count; ++at) {
+        const Deferred& motion = draw.motions[at];
+        const ControlString expanded = expand(motions, motion.motion, motion.first, motion.second);
+        if (expanded.size() != motion.cost || !out.append(text.substr(from, motion.at - from)) ||
+            !out.append(expanded.text()))
+            return false;
+        from = motion.at;
+    }
+    return out.append(text.substr(from));
+}
 
 struct Cursor {
     std::size_t row = cursor_rest_row;
@@ -40,237 +88,237 @@ struct Cursor {
     GlyphMode mode = GlyphMode::normal;
 };
 
-// A control string sent `times` times in a row.
-struct MotionPiece {
+// A piece of a way from one cell to another: a control string sent `times` times, or, where
+// `parameterised`, `motion` with `first` and `second`, expanded only when sent.
+struct Piece {
     std::string_view text;
-    std::size_t times = 0;
+    std::size_t times = 0;  // 0: nothing
+    bool parameterised = false;
+    Motion motion = Motion::to_cell;
+    std::size_t first = 0;
+    std::size_t second = 0;
+    std::size_t cost = 0;
 };
 
-std::size_t cost_of(const MotionPiece& piece)
+Piece text_piece(std::string_view text, std::size_t times)
 {
-    return piece.text.size() * piece.times;
+    Piece piece;
+    piece.text = text;
+    piece.times = times;
+    piece.cost = text.size() * times;
+    return piece;
 }
 
-// A way from one cell to another, with the control strings it sends: up to two pieces (a row,
-// a column).
-struct Motion {
-    std::array<ControlString, 2> texts{};
-    std::array<std::size_t, 2> times{};
-    std::size_t cost = impossible;
-    std::size_t row = 0;  // where it goes
-    std::size_t column = 0;
-};
-
-// `count` steps: the motion `by` with the count, expanded into `room`, or the single step
-// `one` repeated, whichever is shorter; times 0 where neither exists.
-MotionPiece steps_of(Cap by, const ControlString& one, std::size_t count,
-                     const CursorMotions& motions, ControlString& room)
+// `motion` with its numbers where it costs anything, that is, where the terminal has it.
+Piece motion_piece(Motion motion, std::size_t cost, std::size_t first, std::size_t second = 0)
 {
-    MotionPiece best;
-    if (count > 1)
-        room = expand(motions, by, count);
-    if (const ControlString& steps = count == 1 ? one : room; !steps.empty())
-        best = {steps.text(), 1};
-    if (!one.empty() && (best.times == 0 || one.size() * count < cost_of(best)))
-        best = {one.text(), count};
+    Piece piece;
+    piece.times = cost > 0 ? 1 : 0;
+    piece.parameterised = true;
+    piece.motion = motion;
+    piece.first = first;
+    piece.second = second;
+    piece.cost = cost;
+    return piece;
+}
+
+// `count` steps: the motion `by` with the count (`costs` by count), or the single step `one`
+// repeated, whichever is shorter; times 0 where neither exists.
+Piece steps_of(Motion by, const MotionCosts::Lengths& costs, const ControlString& one,
+               std::size_t count)
+{
+    Piece best;
+    if (count == 1 && !one.empty())
+        best = text_piece(one.text(), 1);
+    else if (count > 1)
+        best = motion_piece(by, costs[count], count);
+    if (!one.empty() && (best.times == 0 || one.size() * count < best.cost))
+        best = text_piece(one.text(), count);
     return best;
 }
 
-// The terminal as the planner sees it, fixed for one frame: its style and its motions.
-struct Terminal {
-    const FrameStyle& style;
-    const CursorMotions& motions;
-};
-
-std::size_t switch_cost(const Terminal& terminal, GlyphMode from, GlyphMode to)
-{
-    return from == to ? 0
-                      : switch_out_of(from, terminal.style).size() +
-                            switch_into(to, terminal.style).size();
-}
-
 // The ways along a row from column `from` to `to`: nothing where they are the same; else the
-// column address `address`, steps (expanded into `room`), and a carriage return to column 0,
-// each where the terminal has it.
+// column address, steps, and a carriage return to column 0, each where the terminal has it.
 struct RowWays {
-    std::array<MotionPiece, 3> ways{};
+    std::array<Piece, 3> ways{};
     std::size_t count = 0;
 };
 
-RowWays row_ways(std::size_t from, std::size_t to, std::string_view address,
-                 const CursorMotions& motions, ControlString& room)
+RowWays row_ways(std::size_t from, std::size_t to, const CursorMotions& motions)
 {
     RowWays row;
     if (from == to) {
         row.ways[row.count++] = {};
         return row;
     }
-    if (!address.empty())
-        row.ways[row.count++] = {address, 1};
-    const MotionPiece step = to > from
-                                 ? steps_of(Cap::right_by, motions.right, to - from, motions, room)
-                                 : steps_of(Cap::left_by, motions.left, from - to, motions, room);
+    if (const Piece address = motion_piece(Motion::to_column, motions.costs.to_column[to], to);
+        address.times > 0)
+        row.ways[row.count++] = address;
+    const Piece step =
+        to > from ? steps_of(Motion::right_by, motions.costs.right_by, motions.right, to - from)
+                  : steps_of(Motion::left_by, motions.costs.left_by, motions.left, from - to);
     if (step.times > 0)
         row.ways[row.count++] = step;
     if (to == 0 && !motions.carriage_return.empty())
-        row.ways[row.count++] = {motions.carriage_return.text(), 1};
+        row.ways[row.count++] = text_piece(motions.carriage_return.text(), 1);
     return row;
 }
 
-// The shortest so far of the ways weighed: a row's piece, then a column's.
-struct Choice {
-    MotionPiece vertical;
-    MotionPiece along;
+// A way from one cell to another: a row's piece, then a column's, and what they cost together.
+struct Route {
+    Piece vertical;
+    Piece along;
     std::size_t cost = impossible;
 };
 
 // `vertical` then each of `row`'s ways, where that is shorter than `best`.
-void consider(const MotionPiece& vertical, const RowWays& row, Choice& best)
+void consider(const Piece& vertical, const RowWays& row, Route& best)
 {
     for (std::size_t way = 0; way < row.count; ++way) {
-        const std::size_t cost = cost_of(vertical) + cost_of(row.ways[way]);
+        const std::size_t cost = vertical.cost + row.ways[way].cost;
         if (cost < best.cost)
             best = {vertical, row.ways[way], cost};
     }
 }
 
-// Every control string a motion is weighed with is asked of the terminal once, and only the
-// chosen ones are kept.
-Motion best_motion(const Cursor& from, std::size_t row, std::size_t column,
-                   const CursorMotions& motions)
+// The shortest way from `from` to `column` of `row`, by the costs alone: nothing is expanded.
+Route best_route(const Cursor& from, std::size_t row, std::size_t column,
+                 const CursorMotions& motions)
 {
-    Choice best;
-    const ControlString cell_address = expand(motions, Cap::to_cell, row, column);
-    if (!cell_address.empty())
-        best = {{cell_address.text(), 1}, {}, cell_address.size()};
-    const ControlString column_address = expand(motions, Cap::to_column, column);
-    ControlString steps_along;
-    const RowWays along =
-        row_ways(from.column, column, column_address.text(), motions, steps_along);
-    ControlString row_address;
-    ControlString steps_across;
-    ControlString steps_from_start;
+    Route best;
+    if (const Piece address =
+            motion_piece(Motion::to_cell, motions.costs.to_cell[row][column], row, column);
+        address.times > 0)
+        best = {address, {}, address.cost};
+    const RowWays along = row_ways(from.column, column, motions);
     if (row == from.row) {
         consider({}, along, best);
-    } else {
-        row_address = expand(motions, Cap::to_row, row);
-        if (!row_address.empty())
-            consider({row_address.text(), 1}, along, best);
-        const MotionPiece vertical =
-            row < from.row
-                ? steps_of(Cap::up_by, motions.up, from.row - row, motions, steps_across)
-                : steps_of(Cap::down_by, motions.down, row - from.row, motions, steps_across);
-        if (vertical.times > 0)
-            consider(vertical, along, best);
-        if (row > from.row && motions.newline_returns)
-            consider({"\n", row - from.row},
-                     row_ways(0, column, column_address.text(), motions, steps_from_start), best);
+        return best;
     }
-    Motion motion;
-    motion.texts = {ControlString(best.vertical.text), ControlString(best.along.text)};
-    motion.times = {best.vertical.times, best.along.times};
-    motion.cost = best.cost;
-    motion.row = row;
-    motion.column = column;
-    return motion;
+    if (const Piece address = motion_piece(Motion::to_row, motions.costs.to_row[row], row);
+        address.times > 0)
+        consider(address, along, best);
+    const Piece vertical =
+        row < from.row
+            ? steps_of(Motion::up_by, motions.costs.up_by, motions.up, from.row - row)
+            : steps_of(Motion::down_by, motions.costs.down_by, motions.down, row - from.row);
+    if (vertical.times > 0)
+        consider(vertical, along, best);
+    if (row > from.row && motions.newline_returns)
+        consider(text_piece("\n", row - from.row), row_ways(0, column, motions), best);
+    return best;
 }
 
-// The mode `byte` is written in from `current`: its own, but a blank needs no switch out of
-// the alternate set, which has a blank of its own.
-GlyphMode mode_for(char byte, GlyphMode current, const Terminal& terminal)
+void put_piece(LineDraw& out, const Piece& piece)
 {
-    const GlyphMode own = terminal.style.cells[static_cast<unsigned char>(byte)].mode;
-    if (own == GlyphMode::normal && byte == ' ' && current == GlyphMode::alternate)
-        return current;
-    return own;
+    if (piece.parameterised)
+        put_motion(out, piece.motion, piece.first, piece.second, piece.cost);
+    else
+        put(out, piece.text, piece.times);
 }
 
-// The mode an erase is sent in: not reverse video, which some terminals erase with.
-GlyphMode erase_mode(GlyphMode current)
+std::size_t switch_cost(const FrameStyle& style, GlyphMode from, GlyphMode to)
 {
-    return current == GlyphMode::reverse ? GlyphMode::normal : current;
+    return from == to ? 0 : switch_out_of(from, style).size() + switch_into(to, style).size();
 }
 
-void switch_mode(Cursor& cursor, GlyphMode mode, const Terminal& terminal, UpdateWriter& out)
-{
-    if (cursor.mode == mode)
-        return;
-    out.put(switch_out_of(cursor.mode, terminal.style));
-    out.put(switch_into(mode, terminal.style));
-    cursor.mode = mode;
-}
-
-void put_cell(Cursor& cursor, char byte, const Terminal& terminal, UpdateWriter& out)
-{
-    switch_mode(cursor, mode_for(byte, cursor.mode, terminal), terminal, out);
-    out.put(text_of(terminal.style.cells[static_cast<unsigned char>(byte)]));
-    ++cursor.column;
-}
-
-void put_motion(Cursor& cursor, const Motion& motion, UpdateWriter& out)
-{
-    for (std::size_t piece = 0; piece < motion.texts.size(); ++piece)
-        out.put(motion.texts[piece].text(), motion.times[piece]);
-    cursor.row = motion.row;
-    cursor.column = motion.column;
-}
-
-// The cursor to `column` of `row`, where `next` is the mode needed there: by a motion, or by
-// writing again the unchanged cells of `line` on the way where that is shorter. False where
-// the terminal has no way there.
-bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
-           const ScreenLine& line, const Terminal& terminal, UpdateWriter& out)
-{
-    if (cursor.row == row && cursor.column == column)
-        return true;
-    const Motion motion = best_motion(cursor, row, column, terminal.motions);
-    std::size_t rewrite_cost = impossible;
-    if (cursor.row == row && cursor.column < column && column <= written_columns) {
-        UpdateWriter counter;
-        Cursor rewritten = cursor;
-        for (std::size_t at = cursor.column; at < column; ++at)
-            put_cell(rewritten, line[at], terminal, counter);
-        rewrite_cost = counter.size() + switch_cost(terminal, rewritten.mode, next);
+// Draws updates in one terminal's style with its motions, from where `cursor` stands.
+class Planner {
+public:
+    Planner(const FrameStyle& style, const CursorMotions& motions)
+        : style_(style), motions_(motions)
+    {
     }
-    if (motion.cost == impossible && rewrite_cost == impossible)
-        return false;
-    if (rewrite_cost != impossible &&
-        (motion.cost == impossible ||
-         rewrite_cost <= motion.cost + switch_cost(terminal, cursor.mode, next))) {
-        for (std::size_t at = cursor.column; at < column; ++at)
-            put_cell(cursor, line[at], terminal, out);
-        return true;
-    }
-    put_motion(cursor, motion, out);
-    return true;
-}
 
-// Brings screen row `row` from `shown` to `wanted`: writes the cells that differ before
-// `erase_at`, then, unless that is no_erase, erases from there to the end of the line.
-// False where that cannot give `wanted`.
-bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
-                      const ScreenLine& wanted, std::size_t erase_at, const Terminal& terminal,
-                      UpdateWriter& out)
-{
-    for (std::size_t column = 0; column < erase_at && column < frame_columns; ++column) {
-        if (shown[column] == wanted[column])
-            continue;
-        if (column >= written_columns)
+    void switch_mode(Cursor& cursor, GlyphMode mode, LineDraw& out) const
+    {
+        if (cursor.mode == mode)
+            return;
+        put(out, switch_out_of(cursor.mode, style_));
+        put(out, switch_into(mode, style_));
+        cursor.mode = mode;
+    }
+
+    void put_cell(Cursor& cursor, char byte, LineDraw& out) const
+    {
+        const CellWrite cell = write_cell(style_, cursor.mode, byte);
+        put(out, cell.leave);
+        put(out, cell.enter);
+        put(out, cell.form);
+        cursor.mode = cell.mode;
+        ++cursor.column;
+    }
+
+    // The cursor to `column` of `row`, where `next` is the mode needed there: by a motion, or
+    // by writing again the unchanged cells of `line` on the way where that is shorter. False
+    // where the terminal has no way there.
+    bool go_to(Cursor& cursor, std::size_t row, std::size_t column, GlyphMode next,
+               const ScreenLine& line, LineDraw& out) const
+    {
+        if (cursor.row == row && cursor.column == column)
+            return true;
+        const Route route = best_route(cursor, row, column, motions_);
+        std::size_t rewrite_cost = impossible;
+        if (cursor.row == row && cursor.column < column && column <= written_columns) {
+            std::size_t cost = 0;
+            GlyphMode mode = cursor.mode;
+            for (std::size_t at = cursor.column; at < column; ++at) {
+                const CellWrite cell = write_cell(style_, mode, line[at]);
+                cost += size_of(cell);
+                mode = cell.mode;
+            }
+            rewrite_cost = cost + switch_cost(style_, mode, next);
+        }
+        if (route.cost == impossible && rewrite_cost == impossible)
             return false;
-        const char byte = wanted[column];
-        if (!go_to(cursor, row, column, mode_for(byte, cursor.mode, terminal), wanted, terminal,
-                   out))
-            return false;
-        put_cell(cursor, byte, terminal, out);
-    }
-    if (erase_at == no_erase)
+        if (rewrite_cost != impossible &&
+            (route.cost == impossible ||
+             rewrite_cost <= route.cost + switch_cost(style_, cursor.mode, next))) {
+            for (std::size_t at = cursor.column; at < column; ++at)
+                put_cell(cursor, line[at], out);
+            return true;
+        }
+        put_piece(out, route.vertical);
+        put_piece(out, route.along);
+        cursor.row = row;
+        cursor.column = column;
         return true;
-    if (!go_to(cursor, row, erase_at, erase_mode(cursor.mode), wanted, terminal, out))
-        return false;
-    switch_mode(cursor, erase_mode(cursor.mode), terminal, out);
-    out.put(terminal.style.erase_line);
-    return true;
-}
+    }
+
+    // Brings screen row `row` from `shown` to `wanted`: writes the cells that differ before
+    // `erase_at`, then, unless that is no_erase, erases from there to the end of the line.
+    // False where that cannot give `wanted`.
+    bool draw_differences(Cursor& cursor, std::size_t row, const ScreenLine& shown,
+                          const ScreenLine& wanted, std::size_t erase_at, LineDraw& out) const
+    {
+        for (std::size_t column = 0; column < erase_at && column < frame_columns; ++column) {
+            if (shown[column] == wanted[column])
+                continue;
+            if (column >= written_columns)
+                return false;
+            const char byte = wanted[column];
+            if (!go_to(cursor, row, column, write_cell(style_, cursor.mode, byte).mode, wanted,
+                       out))
+                return false;
+            put_cell(cursor, byte, out);
+        }
+        if (erase_at == no_erase)
+            return true;
+        if (!go_to(cursor, row, erase_at, blanking_mode(cursor.mode), wanted, out))
+            return false;
+        switch_mode(cursor, blanking_mode(cursor.mode), out);
+        put(out, style_.erase_line);
+        return true;
+    }
+
+    // The row drawn with a blank inserted at its column 0 first, or not.
+    bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown,
+                   const ScreenLine& wanted, bool shift, std::size_t erase_at, LineDraw& out) const;
+
+private:
+    const FrameStyle& style_;
+    const CursorMotions& motions_;
+};
 
 // The line as a blank inserted at column 0 leaves it: what was there one column further right,
 // and the last column's cell gone off the right edge (or, in a wider window, on into columns
@@ -284,34 +332,29 @@ ScreenLine shifted_right(const ScreenLine& line)
     return shifted;
 }
 
-// One way of updating a line: with or without a blank inserted first, and where the erase
-// goes.
-struct LineUpdate {
-    bool shift = false;
-    std::size_t erase_at = no_erase;
-};
-
-bool draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown, const ScreenLine& wanted,
-               LineUpdate way, const Terminal& terminal, UpdateWriter& out)
+bool Planner::draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown,
+                        const ScreenLine& wanted, bool shift, std::size_t erase_at,
+                        LineDraw& out) const
 {
-    if (!way.shift)
-        return draw_differences(cursor, row, shown, wanted, way.erase_at, terminal, out);
-    const Motion motion = best_motion(cursor, row, 0, terminal.motions);
-    if (motion.cost == impossible)
+    if (!shift)
+        return draw_differences(cursor, row, shown, wanted, erase_at, out);
+    if (!go_to(cursor, row, 0, blanking_mode(cursor.mode), wanted, out))
         return false;
-    put_motion(cursor, motion, out);
-    // Inserted, like erased, in the normal attributes: some terminals fill with reverse video.
-    switch_mode(cursor, erase_mode(cursor.mode), terminal, out);
-    out.put(terminal.motions.insert_character.text());
-    return draw_differences(cursor, row, shifted_right(shown), wanted, way.erase_at, terminal, out);
+    switch_mode(cursor, blanking_mode(cursor.mode), out);
+    put(out, motions_.insert_character.text());
+    return draw_differences(cursor, row, shifted_right(shown), wanted, erase_at, out);
 }
 
-// Calls `visit` with no_erase, and with the column from which only blanks follow in `wanted`
-// where something there differs from `from`: the erase that may pay off.
-template <typename Visit>
-void for_each_erase(const ScreenLine& from, const ScreenLine& wanted, Visit visit)
+// Where a line's update may erase: nowhere, and from the column after which only blanks
+// follow in `wanted`, where something there differs from `from`.
+struct Erases {
+    std::array<std::size_t, 2> at{no_erase, no_erase};
+    std::size_t count = 1;
+};
+
+Erases erases_of(const ScreenLine& from, const ScreenLine& wanted)
 {
-    visit(no_erase);
+    Erases erases;
     std::size_t blanks_from = frame_columns;
     while (blanks_from > 0 && wanted[blanks_from - 1] == ' ')
         --blanks_from;
@@ -319,14 +362,46 @@ void for_each_erase(const ScreenLine& from, const ScreenLine& wanted, Visit visi
     for (std::size_t column = blanks_from; column < frame_columns; ++column)
         differs = differs || from[column] != wanted[column];
     if (differs)
-        visit(blanks_from);
+        erases.at[erases.count++] = blanks_from;
+    return erases;
+}
+
+// Draws each way of updating `row` from `shown` to `wanted` (with an erase or not, after an
+// insert or not where `can_shift`) once into `drawn`, and returns the index of the shortest,
+// with `cursor` where it leaves the cursor; drawn.size() where there is no way.
+std::size_t shortest_way(const Planner& planner, Cursor& cursor, std::size_t row,
+                         const ScreenLine& shown, const ScreenLine& wanted, bool can_shift,
+                         std::array<LineDraw, 2>& drawn)
+{
+    std::size_t best = drawn.size();
+    Cursor best_cursor;
+    for (const bool shift : {false, true}) {
+        if (shift && !can_shift)
+            continue;
+        const ScreenLine& from = shift ? shifted_right(shown) : shown;
+        const Erases erases = erases_of(from, wanted);
+        for (std::size_t at = 0; at < erases.count; ++at) {
+            const std::size_t room = best == 0 ? 1 : 0;
+            LineDraw& trial = drawn[room];
+            clear(trial);
+            Cursor moved = cursor;
+            if (planner.draw_line(moved, row, shown, wanted, shift, erases.at[at], trial) &&
+                trial.fits && (best == drawn.size() || trial.size < drawn[best].size)) {
+                best = room;
+                best_cursor = moved;
+            }
+        }
+    }
+    if (best != drawn.size())
+        cursor = best_cursor;
+    return best;
 }
 
 }  // namespace
 
 bool can_address(const CursorMotions& motions)
 {
-    return !expand(motions, Cap::to_cell, 0, 0).empty();
+    return motions.costs.to_cell[0][0] > 0;
 }
 
 std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
@@ -345,41 +420,25 @@ std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
     if (!screen.known || !fits || !can_address(motions))
         return redraw();
 
-    const Terminal terminal{style, motions};
-
-    UpdateWriter writer(out);
+    const Planner planner(style, motions);
+    // Each way of a line is drawn once, into the room the best so far does not hold, and only
+    // the shortest is sent, its motions with parameters expanded then.
+    std::array<LineDraw, 2> drawn{};
+    out.clear();
     Cursor cursor;
-    const bool can_shift = !motions.insert_character.empty();
     for (std::size_t row = 0; row < frame_line_count; ++row) {
-        const ScreenLine& shown = screen.lines[row];
-        if (shown == wanted[row])
+        if (screen.lines[row] == wanted[row])
             continue;
-        // Every way weighed by its bytes from where the cursor is; the shortest is sent.
-        LineUpdate best_way;
-        std::size_t best_cost = impossible;
-        const auto consider = [&](LineUpdate way) {
-            UpdateWriter counter;
-            Cursor trial = cursor;
-            if (draw_line(trial, row, shown, wanted[row], way, terminal, counter) &&
-                counter.size() < best_cost) {
-                best_cost = counter.size();
-                best_way = way;
-            }
-        };
-        for_each_erase(shown, wanted[row], [&](std::size_t erase_at) {
-            consider({false, erase_at});
-        });
-        if (can_shift) {
-            for_each_erase(shifted_right(shown), wanted[row], [&](std::size_t erase_at) {
-                consider({true, erase_at});
-            });
-        }
-        if (best_cost == impossible ||
-            !draw_line(cursor, row, shown, wanted[row], best_way, terminal, writer))
+        const std::size_t best = shortest_way(planner, cursor, row, screen.lines[row], wanted[row],
+                                              !motions.insert_character.empty(), drawn);
+        if (best == drawn.size() || !send(drawn[best], motions, out))
             return redraw();
     }
-    switch_mode(cursor, GlyphMode::normal, terminal, writer);
-    if (!go_to(cursor, cursor_rest_row, 0, GlyphMode::normal, wanted[0], terminal, writer))
+    LineDraw& rest = drawn[0];
+    clear(rest);
+    planner.switch_mode(cursor, GlyphMode::normal, rest);
+    if (!planner.go_to(cursor, cursor_rest_row, 0, GlyphMode::normal, wanted[0], rest) ||
+        !rest.fits || !send(rest, motions, out))
         return redraw();
     screen.lines = wanted;
     return out.text();

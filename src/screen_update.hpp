@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <string_view>
 
 #include "capabilities.hpp"
@@ -11,29 +10,6 @@
 #include "frame_encoding.hpp"
 
 namespace locomotive {
-
-// The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
-// one. Those with a parameter are expanded when the planner asks for one.
-struct CursorMotions {
-    const ParameterisedCapabilities* parameterised = nullptr;  // none at all where null
-    ControlString right;                                       // the shorter of cuf1 and cuf with 1
-    ControlString left;                                        // the shorter of cub1 and cub with 1
-    ControlString up;                                          // the shorter of cuu1 and cuu with 1
-    ControlString down;  // the shorter of cud1 (where it is not a line feed) and cud with 1
-    ControlString carriage_return;   // cr
-    ControlString insert_character;  // the shorter of ich1 and ich with 1
-    // A line feed goes to column 0 of the next row: the terminal driver's ONLCR.
-    bool newline_returns = false;
-};
-
-// The motion `capability` with its parameters, or nothing where the terminal has no such motion.
-inline ControlString expand(const CursorMotions& motions, Cap capability, std::size_t first,
-                            std::size_t second = 0)
-{
-    return motions.parameterised != nullptr
-               ? motions.parameterised->expand(capability, first, second)
-               : ControlString{};
-}
 
 // Whether frames can be drawn by moving the cursor: where the terminal has cup. A motion may
 // still be missing (cup for some cells too long to send); the update then moves otherwise, and
@@ -52,7 +28,8 @@ struct ScreenModel {
 // window is smaller than the frame, or the terminal cannot address the cursor, that is the
 // whole frame after `redraw_prefix` (which brings the cursor to the top-left corner), cut to
 // what fits in `window`; otherwise only what differs, with the motions, characters, switches
-// and erases of fewest bytes that give the same screen.
+// and erases of fewest bytes that give the same screen, weighed by the motions' costs and the
+// cells' forms, each line's ways drawn once and only the shortest sent.
 std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
                                FrameBuffer& out, std::string_view redraw_prefix);

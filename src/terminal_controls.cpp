@@ -62,25 +62,24 @@ void append_number(ControlString& control, std::size_t number)
         control.append(digits[--count]);
 }
 
-// The ANSI forms with parameters, made when asked for.
+// The ANSI forms with parameters, made when asked for: each '#' of the form a number.
 class AnsiMotions final : public ParameterisedCapabilities {
 public:
-    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+    [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override
     {
-        const std::string_view final = capability_names[index_of(capability)].ansi;
+        const MotionRow& row = row_of(motion);
+        // Rows and columns are counted from 1 in ANSI, from 0 here.
+        const std::size_t from = row.parameters == Parameters::count ? 0 : 1;
+        const std::array<std::size_t, 2> numbers{first + from, second + from};
+        std::size_t next = 0;
         ControlString control;
-        if (final.empty())
-            return control;
-        control.append("\033[");
-        if (capability == Cap::to_cell) {
-            append_number(control, first + 1);
-            control.append(';');
-            append_number(control, second + 1);
-        } else {
-            append_number(control, first);
+        for (const char c : row.ansi) {
+            if (c == '#')
+                append_number(control, numbers.at(next++));
+            else
+                control.append(c);
         }
-        control.append(final);
         return control;
     }
 };
@@ -94,33 +93,79 @@ ControlString shorter(const ControlString& single, const ControlString& counted_
     return single;
 }
 
+// The length of `motion` with `first` and `second`; 0 where there is none.
+MotionCosts::Length cost_of(const CursorMotions& motions, Motion motion, std::size_t first,
+                            std::size_t second = 0)
+{
+    return static_cast<MotionCosts::Length>(expand(motions, motion, first, second).size());
+}
+
 CursorMotions decide_motions(const TerminalEntry& entry)
 {
     CursorMotions motions;
     motions.parameterised = entry.parameterised;
-    motions.right = shorter(capability(entry, Cap::right), expand(motions, Cap::right_by, 1));
-    motions.left = shorter(capability(entry, Cap::left), expand(motions, Cap::left_by, 1));
-    motions.up = shorter(capability(entry, Cap::up), expand(motions, Cap::up_by, 1));
+    motions.right = shorter(capability(entry, Cap::right), expand(motions, Motion::right_by, 1));
+    motions.left = shorter(capability(entry, Cap::left), expand(motions, Motion::left_by, 1));
+    motions.up = shorter(capability(entry, Cap::up), expand(motions, Motion::up_by, 1));
     // A line feed goes to column 0 as well where the driver adds a carriage return: that is a
     // motion of its own, not one row down.
     const bool down_returns = entry.newline_returns && capability(entry, Cap::down).text() == "\n";
     motions.down = shorter(down_returns ? ControlString{} : capability(entry, Cap::down),
-                           expand(motions, Cap::down_by, 1));
+                           expand(motions, Motion::down_by, 1));
     motions.carriage_return = capability(entry, Cap::carriage_return);
-    motions.insert_character =
-        shorter(capability(entry, Cap::insert_one), expand(motions, Cap::insert_by, 1));
+    if (!insert_costs_more(entry.identity)) {
+        motions.insert_character =
+            shorter(capability(entry, Cap::insert_one), expand(motions, Motion::insert_by, 1));
+    }
     motions.newline_returns = entry.newline_returns;
+    motions.costs = motion_costs(motions);
     return motions;
 }
 
+// Whether `term` is `family` or one of its variants ("xterm-256color" of "xterm").
+bool of_family(std::string_view term, std::string_view family)
+{
+    return term.substr(0, family.size()) == family &&
+           (term.size() == family.size() || term[family.size()] == '-');
+}
+
 }  // namespace
+
+MotionCosts motion_costs(const CursorMotions& motions)
+{
+    MotionCosts costs;
+    for (std::size_t row = 0; row < costs.to_cell.size(); ++row) {
+        for (std::size_t column = 0; column < frame_columns; ++column)
+            costs.to_cell[row][column] = cost_of(motions, Motion::to_cell, row, column);
+        costs.to_row[row] = cost_of(motions, Motion::to_row, row);
+        costs.up_by[row] = cost_of(motions, Motion::up_by, row);
+        costs.down_by[row] = cost_of(motions, Motion::down_by, row);
+    }
+    for (std::size_t number = 0; number < costs.to_column.size(); ++number) {
+        costs.to_column[number] = cost_of(motions, Motion::to_column, number);
+        costs.right_by[number] = cost_of(motions, Motion::right_by, number);
+        costs.left_by[number] = cost_of(motions, Motion::left_by, number);
+    }
+    return costs;
+}
+
+bool insert_costs_more(const TerminalIdentity& identity)
+{
+    // Measured under an X server (docs/benchmarks.md): in these an insert costs the emulator
+    // and its X server more than the characters it saves, in the others nothing or less.
+    // mlterm and konsole name themselves xterm by default.
+    const bool xterm_like = of_family(identity.term, "xterm");
+    return (identity.xterm_version && xterm_like) ||
+           (identity.mlterm && (xterm_like || of_family(identity.term, "mlterm"))) ||
+           (identity.konsole_version && (xterm_like || of_family(identity.term, "konsole")));
+}
 
 TerminalEntry ansi_terminal(int rows)
 {
     TerminalEntry entry;
     entry.rows = rows;
-    for (std::size_t at = 0; at < plain_capability_count; ++at)
-        entry.strings[at] = ControlString(capability_names[at].ansi);
+    for (const StringRow& row : string_rows)
+        capability(entry, row.capability) = ControlString(row.ansi);
     entry.parameterised = &ansi_motions;
     return entry;
 }

@@ -9,7 +9,6 @@
 
 #include "capabilities.hpp"
 #include "frame_encoding.hpp"
-#include "screen_update.hpp"
 
 namespace locomotive {
 
@@ -17,18 +16,35 @@ namespace locomotive {
 // terminal, which can only print line after line.
 enum class TerminalKind { described, unknown, hardcopy };
 
-// A terminal as its terminfo entry and its driver describe it.
+// What the terminal says of itself in the environment it gives its child: TERM, and whether
+// the variables are set that xterm (XTERM_VERSION), mlterm (MLTERM) and konsole
+// (KONSOLE_VERSION) set. An ssh login carries none of the three.
+struct TerminalIdentity {
+    std::string_view term;
+    bool xterm_version = false;
+    bool mlterm = false;
+    bool konsole_version = false;
+};
+
+// Whether the terminal is one whose insert-character costs it, and its X server, more than
+// rewriting the line: xterm, mlterm or konsole, each with a TERM of its own family (a
+// multiplexer inside one sets its own TERM and draws the screen itself).
+bool insert_costs_more(const TerminalIdentity& identity);
+
+// A terminal as its terminfo entry, its driver and its environment describe it.
 struct TerminalEntry {
     TerminalKind kind = TerminalKind::unknown;
     int rows = 0;  // lines of the window, 0 where nobody knows
     // Those without parameters, by Cap; empty where the terminal lacks one.
-    std::array<ControlString, plain_capability_count> strings{};
+    std::array<ControlString, index_of(Cap::count)> strings{};
     std::string_view acsc;  // pairs: a VT100 line-drawing letter, the terminal's byte
     const ParameterisedCapabilities* parameterised = nullptr;  // the motions, when asked for
     bool newline_returns = false;  // the driver sends a line feed as CR LF (ONLCR)
+    TerminalIdentity identity;
 };
 
-// The entry's string for `name`, one of those without parameters.
+// The entry's string for `name`, one of those without parameters; the motions with parameters
+// are CursorMotions' to expand.
 // cppcheck-suppress constParameter
 inline ControlString& capability(TerminalEntry& entry, Cap name)
 {
@@ -39,10 +55,15 @@ inline const ControlString& capability(const TerminalEntry& entry, Cap name)
     return entry.strings[index_of(name)];
 }
 
-// The ANSI forms of capability_names, for a terminal that terminfo does not know: erases, home,
-// reverse video, the cursor's visibility and the VT100's cursor motions, but no alternate
+// The ANSI forms of the capability tables, for a terminal that terminfo does not know: erases,
+// home, reverse video, the cursor's visibility and the VT100's cursor motions, but no alternate
 // character set.
 TerminalEntry ansi_terminal(int rows);
+
+// Every motion with parameters of `motions`, for every number a frame can need, weighed once,
+// as curses weighs a terminal's motions once it has its entry: the planner then expands only
+// the motions it sends.
+MotionCosts motion_costs(const CursorMotions& motions);
 
 // The terminal glyphs of the drawing characters: the alternate character where `acsc` maps the
 // glyph's letter to a printable byte and `alternate` is set, a reverse-video blank for the full
@@ -58,12 +79,14 @@ struct TerminalControls {
     std::string_view home;              // the top-left corner, before a whole frame
     std::string_view erase_screen;      // where there is no home: every frame on a clean screen
     int rows = 24;                      // what the start scrolls into the history
-    CursorMotions motions;              // for drawing only what changed
+    CursorMotions motions;              // for drawing only what changed, their costs worked out
 };
 
 // The controls for `entry`, in a UTF-8 locale or not, pointing into it. A UTF-8 locale keeps the
 // glyphs as UTF-8; any other draws them with the alternate character set, reverse video and
-// look-alikes. Hardcopy terminals get no controls at all.
+// look-alikes. The motions' costs are worked out here, once; insert-character is left out where
+// it costs the terminal more than it saves (insert_costs_more). Hardcopy terminals get no
+// controls at all.
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8);
 
 // Sent before the first frame: the alternate set readied, the cursor hidden, and what is on the

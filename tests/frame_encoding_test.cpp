@@ -53,12 +53,15 @@ FrameStyle marked_terminal(std::string_view acsc)
 }
 
 // The empty lines after a frame's first `given` lines, to its 13: each a line end, with its
-// erase where there is one.
-std::string empty_lines(std::size_t given, std::string_view erase_line = "")
+// erase where there is one, and the last line's after `leave`, the switch that ends a run of
+// the alternate set that went on to the frame's end.
+std::string empty_lines(std::size_t given, std::string_view erase_line = "",
+                        std::string_view leave = "")
 {
     std::string lines;
     for (std::size_t row = given; row < frame_line_count; ++row)
-        lines += std::string(erase_line) + "\n";
+        lines +=
+            std::string(erase_line) + std::string(row + 1 == frame_line_count ? leave : "") + "\n";
     return lines;
 }
 
@@ -114,12 +117,14 @@ TEST(FrameEncoding, EachGlyphInATerminalsAlternateSetOrAsItsLookalike)
         SCOPED_TRACE(glyph.cp437);
         const std::string cp437 = byte(glyph.cp437);
         const std::string lookalike(1, glyph.lookalike);
-        const std::string alternate = "<in>" + std::string(1, glyph.letter) + "<out>";
-        const std::string shown = glyph.cp437 == 0xDB    ? std::string("<rev> <sgr0>")
-                                  : glyph.letter != '\0' ? alternate
-                                                         : lookalike;
+        // The alternate set is left only at the frame's end: its blanks and line ends are the
+        // normal ones.
+        const bool alternate = glyph.cp437 != 0xDB && glyph.letter != '\0';
+        const std::string shown = glyph.cp437 == 0xDB ? std::string("<rev> <sgr0>")
+                                  : alternate         ? "<in>" + std::string(1, glyph.letter)
+                                                      : lookalike;
         EXPECT_EQ(encoded(frame_of(cp437), marked_terminal(xterm_acsc)),
-                  shown + "<el>\n" + empty_lines(1, "<el>") + "<ed>");
+                  shown + "<el>\n" + empty_lines(1, "<el>", alternate ? "<out>" : "") + "<ed>");
         FrameStyle plain = marked_terminal("");
         plain.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs("", false, false));
         EXPECT_EQ(encoded(frame_of(cp437), plain),
@@ -137,19 +142,24 @@ TEST(FrameEncoding, AsciiAndNewlinesPassUnchanged)
               "<el>\n R.V. |_-/\\<>12 qxa0 <el>\n<el>\n" + empty_lines(3, "<el>") + "<ed>");
 }
 
-TEST(FrameEncoding, AlternateRunsCloseAtTheirEndAndAtEveryLineEnd)
+TEST(FrameEncoding, AlternateRunsCloseWhereAnotherModeComesAndAtTheFrameEnd)
 {
+    // A line end, like a blank, is the same in the alternate set: the run goes on through it.
     const std::string text = "a" + byte(0xC4) + byte(0xBF) + "b" + byte(0xB3) + "\n" + byte(0xDB);
     EXPECT_EQ(encoded(frame_of(text), marked_terminal(xterm_acsc)),
-              "a<in>qk<out>b<in>x<out><el>\n<rev> <sgr0><el>\n" + empty_lines(2, "<el>") + "<ed>");
+              "a<in>qk<out>b<in>x<el>\n<out><rev> <sgr0><el>\n" + empty_lines(2, "<el>") + "<ed>");
     // The double horizontal, a look-alike, ends a run like any ASCII character.
     const std::string mixed = byte(0xC4) + byte(0xCD) + byte(0xC4);
     EXPECT_EQ(encoded(frame_of(mixed), marked_terminal(xterm_acsc)),
-              "<in>q<out>=<in>q<out><el>\n" + empty_lines(1, "<el>") + "<ed>");
+              "<in>q<out>=<in>q<el>\n" + empty_lines(1, "<el>", "<out>") + "<ed>");
     // The cab window: one mode runs into the next, each left before the other is entered.
     const std::string window = byte(0xB3) + byte(0xDB) + byte(0xDB) + byte(0xB3);
     EXPECT_EQ(encoded(frame_of(window), marked_terminal(xterm_acsc)),
-              "<in>x<out><rev>  <sgr0><in>x<out><el>\n" + empty_lines(1, "<el>") + "<ed>");
+              "<in>x<out><rev>  <sgr0><in>x<el>\n" + empty_lines(1, "<el>", "<out>") + "<ed>");
+    // Blanks stay in the alternate set, but not in reverse video, where a blank is the block.
+    const std::string blanks = byte(0xC4) + "  " + byte(0xC4) + byte(0xDB) + " ";
+    EXPECT_EQ(encoded(frame_of(blanks), marked_terminal(xterm_acsc)),
+              "<in>q  q<out><rev> <sgr0> <el>\n" + empty_lines(1, "<el>") + "<ed>");
 }
 
 TEST(FrameEncoding, APrefixComesFirst)
@@ -204,7 +214,9 @@ std::string decoded(std::string_view bytes, const FrameStyle& style, std::string
             const char shown = bytes.front();
             bytes.remove_prefix(1);
             text += original_of(shown, mode, style);
-            if (mode != GlyphMode::normal && text.back() == shown)
+            const bool same_in_both =
+                mode == GlyphMode::alternate && (shown == ' ' || shown == '\n');
+            if (mode != GlyphMode::normal && text.back() == shown && !same_in_both)
                 problems += "'" + std::string(1, shown) + "' inside a switch; ";
         }
     }
@@ -240,22 +252,24 @@ TEST(FrameEncoding, WholeFramesInTheTerminalsGlyphsReadBackAsTheFrame)
         std::string problems;
         EXPECT_EQ(decoded(bytes, style, problems), joined(texts));
         EXPECT_EQ(problems, "");
-        EXPECT_EQ(bytes.substr(bytes.size() - 9), "<el>\n<ed>");
-        EXPECT_EQ(count_of(bytes, "<el>\n"), frame_line_ends);
+        // The rail line's run goes on to the frame's end.
+        EXPECT_EQ(bytes.substr(bytes.size() - 14), "<el><out>\n<ed>");
+        EXPECT_EQ(count_of(bytes, "<el>\n") + count_of(bytes, "<el><out>\n"), frame_line_ends);
     }
 }
 
 TEST(FrameEncoding, TheWorstFrameFitsItsBuffer)
 {
-    // Texts as long as a frame's, glyph and ASCII alternating (a switch in and out for every
-    // glyph), with control strings and a prefix of the greatest length sent.
+    // Texts as long as a frame's, ASCII and glyph alternating (a switch in and out for every
+    // glyph, even across a line end), with control strings and a prefix of the greatest length
+    // sent.
     const DisplayLines lines = window_at(1);
     const FrameTexts real = frame_texts(lines);
     std::array<std::string, frame_text_count> storage;
     FrameTexts texts{};
     for (std::size_t i = 0; i < frame_text_count; ++i) {
         for (std::size_t column = 0; column < real[i].size(); ++column)
-            storage[i] += column % 2 == 0 ? byte(0xC4) : "_";
+            storage[i] += column % 2 == 1 ? byte(0xC4) : "_";
         texts[i] = storage[i];
     }
     texts[0] = banner;  // its newlines stay where they are

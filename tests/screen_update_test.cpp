@@ -52,6 +52,7 @@ public:
             motions_.carriage_return = ControlString("\r");
         motions_.newline_returns = features.newline_returns;
         motions_.insert_character = ControlString(features.insert);
+        motions_.costs = motion_costs(motions_);
 
         utf8_ = encoding == Encoding::utf8;
         style_.cells = cell_forms(encoding);
@@ -67,34 +68,18 @@ public:
         }
     }
 
-    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+    [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override
     {
-        const auto sequence = [](std::size_t number, std::string_view final) {
-            return ControlString("\033[" + std::to_string(number) + std::string(final));
-        };
-        const bool counted = features_.counted_steps;
-        const bool address = features_.column_and_row_address;
-        switch (capability) {
-        case Cap::to_cell:
-            return first < features_.cup_rows
-                       ? sequence(first + 1, ";" + std::to_string(second + 1) + "H")
-                       : ControlString{};
-        case Cap::to_column:
-            return address ? sequence(first + 1, "G") : ControlString{};
-        case Cap::to_row:
-            return address ? sequence(first + 1, "d") : ControlString{};
-        case Cap::right_by:
-            return counted ? sequence(first, "C") : ControlString{};
-        case Cap::left_by:
-            return counted ? sequence(first, "D") : ControlString{};
-        case Cap::up_by:
-            return counted ? sequence(first, "A") : ControlString{};
-        case Cap::down_by:
-            return counted ? sequence(first, "B") : ControlString{};
-        default:
-            return {};
-        }
+        ControlString expanded = expansion(motion, first, second);
+        expansions_.emplace_back(expanded.text());
+        return expanded;
+    }
+
+    // What was expanded since the last call, in order; each empty where the motion was absent.
+    [[nodiscard]] std::vector<std::string> take_expansions() const
+    {
+        return std::exchange(expansions_, {});
     }
 
     [[nodiscard]] const CursorMotions& motions() const { return motions_; }
@@ -102,10 +87,41 @@ public:
     [[nodiscard]] bool utf8() const { return utf8_; }
 
 private:
+    [[nodiscard]] ControlString expansion(Motion motion, std::size_t first,
+                                          std::size_t second) const
+    {
+        const auto sequence = [](std::size_t number, std::string_view final) {
+            return ControlString("\033[" + std::to_string(number) + std::string(final));
+        };
+        const bool counted = features_.counted_steps;
+        const bool address = features_.column_and_row_address;
+        switch (motion) {
+        case Motion::to_cell:
+            return first < features_.cup_rows
+                       ? sequence(first + 1, ";" + std::to_string(second + 1) + "H")
+                       : ControlString{};
+        case Motion::to_column:
+            return address ? sequence(first + 1, "G") : ControlString{};
+        case Motion::to_row:
+            return address ? sequence(first + 1, "d") : ControlString{};
+        case Motion::right_by:
+            return counted ? sequence(first, "C") : ControlString{};
+        case Motion::left_by:
+            return counted ? sequence(first, "D") : ControlString{};
+        case Motion::up_by:
+            return counted ? sequence(first, "A") : ControlString{};
+        case Motion::down_by:
+            return counted ? sequence(first, "B") : ControlString{};
+        default:
+            return {};
+        }
+    }
+
     Features features_;
     CursorMotions motions_;
     FrameStyle style_;
     bool utf8_ = false;
+    mutable std::vector<std::string> expansions_;
 };
 
 // A model of a VT100-family terminal that understands exactly the controls above, with a
@@ -390,7 +406,25 @@ struct PropertyCase {
     bool shift_out;
     std::size_t columns;
     std::size_t update_bytes;  // all updates but the first frame's, as planned now
+    std::size_t whole_bytes;   // every frame drawn whole instead
 };
+
+// Only the motions sent in `bytes` were expanded since the last call, in the order they are
+// sent: the weighing goes by the costs worked out once.
+void expect_only_sent_motions_expanded(const MadeUpTerminal& terminal, std::string_view bytes,
+                                       std::int32_t frame)
+{
+    std::size_t at = 0;
+    for (const std::string& expanded : terminal.take_expansions()) {
+        at = expanded.empty() ? std::string_view::npos : bytes.find(expanded, at);
+        if (at == std::string_view::npos) {
+            ADD_FAILURE() << "frame " << frame << ": \"" << expanded.substr(1)
+                          << "\" expanded, not sent";
+            return;
+        }
+        at += expanded.size();
+    }
+}
 
 // Frame after frame through more than a pass, the model terminal shows after each update
 // what a whole redraw of that frame shows, with the cursor at its rest in the normal mode.
@@ -398,6 +432,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
 {
     constexpr std::int32_t frames = first_scroll_offset + 30;
     const MadeUpTerminal terminal(c.features, c.encoding, c.shift_out);
+    (void)terminal.take_expansions();  // those of the costs, once
     ModelTerminal screen(c.columns, c.encoding == Encoding::utf8, 24, c.features.newline_returns);
     ScreenModel model;
     DisplayLines display_lines{};
@@ -414,6 +449,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
         if (frame > 0)
             planned_bytes += bytes.size();
         screen.feed(bytes);
+        expect_only_sent_motions_expanded(terminal, bytes, frame);
         // The rows, then where the cursor is and whether in the normal mode.
         std::vector<std::string> shown = screen.rows();
         shown.push_back(std::to_string(screen.cursor().first) + "," +
@@ -427,7 +463,9 @@ void expect_whole_redraw_screens(const PropertyCase& c)
     // The whole redraw writes the ruler's last column; the updates never do.
     EXPECT_EQ(screen.last_column_writes(), c.columns == 80 ? 1U : 0U);
     // Pinned: a planner that sends a byte more, or less, on any of these terminals shows here.
-    EXPECT_EQ(planned_bytes, c.update_bytes) << "whole redraws: " << whole_bytes;
+    EXPECT_EQ(planned_bytes, c.update_bytes);
+    // The whole frames, written by the same writer of cells: a switch more shows here too.
+    EXPECT_EQ(whole_bytes, c.whole_bytes);
 }
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
@@ -438,38 +476,50 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
          Encoding::utf8,
          false,
          80,
-         17868},
+         17868,
+         357486},
         {"xterm-like, glyphs, wider",
          {true, true, true, true, true, "\033[1@"},
          Encoding::terminal_glyphs,
          false,
          100,
-         18512},
+         18512,
+         257014},
         {"tmux-like: shift out, ich1, cuu1 reverse index",
          {true, true, true, true, true, "\033[@", "\033M"},
          Encoding::terminal_glyphs,
          true,
          80,
-         15625},
+         15625,
+         247306},
         {"vt100-like: no insert, no hpa or vpa",
          {false, true, true, true, true, ""},
          Encoding::terminal_glyphs,
          true,
          80,
-         48067},
-        {"cup only", {false, false, false, false, false, ""}, Encoding::utf8, false, 81, 69328},
+         48067,
+         247306},
+        {"cup only",
+         {false, false, false, false, false, ""},
+         Encoding::utf8,
+         false,
+         81,
+         69328,
+         361035},
         {"cup for the top rows only",
          {false, true, true, true, true, "\033[@", "\033[A", 6},
          Encoding::terminal_glyphs,
          false,
          80,
-         16769},
+         16769,
+         257014},
         {"cup and insert only, wide",
          {false, false, false, false, false, "\033[@"},
          Encoding::utf8,
          false,
          132,
-         28006},
+         28006,
+         361035},
     }};
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -603,6 +653,7 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
 
     CursorMotions no_cup = terminal.motions();
     no_cup.parameterised = nullptr;
+    no_cup.costs = motion_costs(no_cup);
     EXPECT_FALSE(can_address(no_cup));
     EXPECT_EQ(update_screen(texts, terminal.style(), no_cup, window_80x24, unknown, buffer, home),
               redraw);

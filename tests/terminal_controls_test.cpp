@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "screen_update.hpp"
 #include "terminal_controls.hpp"
 
 namespace locomotive {
@@ -86,14 +87,14 @@ class NamedMotions final : public ParameterisedCapabilities {
 public:
     explicit NamedMotions(bool with_cup) noexcept : with_cup_(with_cup) {}
 
-    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+    [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override
     {
-        if (capability == Cap::to_cell && !with_cup_)
+        if (motion == Motion::to_cell && !with_cup_)
             return {};
-        std::string text(capability_names[index_of(capability)].terminfo);
+        std::string text(row_of(motion).terminfo);
         text += std::to_string(first);
-        if (capability == Cap::to_cell)
+        if (motion == Motion::to_cell)
             text += "," + std::to_string(second);
         return ControlString(text);
     }
@@ -110,8 +111,8 @@ TerminalEntry full_terminal()
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
     entry.rows = 3;
-    for (std::size_t at = 0; at < plain_capability_count; ++at)
-        entry.strings[at] = ControlString("<" + std::string(capability_names[at].terminfo) + ">");
+    for (const StringRow& row : string_rows)
+        capability(entry, row.capability) = ControlString("<" + std::string(row.terminfo) + ">");
     entry.acsc = xterm_acsc;
     entry.parameterised = &named_motions;
     return entry;
@@ -290,17 +291,17 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
     entry.newline_returns = true;
     const CursorMotions motions = decide_controls(entry, true).motions;
     EXPECT_TRUE(can_address(motions));
-    EXPECT_EQ(expand(motions, Cap::to_cell, 4, 0).text(), "\033[5;1H");
-    EXPECT_EQ(expand(motions, Cap::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
-    EXPECT_EQ(expand(motions, Cap::right_by, 12).text(), "\033[12C");
+    EXPECT_EQ(expand(motions, Motion::to_cell, 4, 0).text(), "\033[5;1H");
+    EXPECT_EQ(expand(motions, Motion::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
+    EXPECT_EQ(expand(motions, Motion::right_by, 12).text(), "\033[12C");
     EXPECT_EQ(motions.left.text(), "\b");
-    EXPECT_EQ(expand(motions, Cap::up_by, 13).text(), "\033[13A");
-    EXPECT_EQ(expand(motions, Cap::down_by, 2).text(), "\033[2B");
+    EXPECT_EQ(expand(motions, Motion::up_by, 13).text(), "\033[13A");
+    EXPECT_EQ(expand(motions, Motion::down_by, 2).text(), "\033[2B");
     EXPECT_EQ(motions.carriage_return.text(), "\r");
     EXPECT_TRUE(motions.newline_returns);
     // Not every terminal that terminfo does not know has these.
-    EXPECT_EQ(expand(motions, Cap::to_column, 3).text(), "");
-    EXPECT_EQ(expand(motions, Cap::to_row, 3).text(), "");
+    EXPECT_EQ(expand(motions, Motion::to_column, 3).text(), "");
+    EXPECT_EQ(expand(motions, Motion::to_row, 3).text(), "");
     EXPECT_EQ(motions.insert_character.text(), "");
 }
 
@@ -335,6 +336,11 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
          [](TerminalEntry& e) { e.parameterised = &named_motions_without_cup; },
          "<r> <l> <u> <d> <i>  no"},
         {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "      no"},
+        {"xterm says who it is: no insert",
+         [](TerminalEntry& e) {
+             e.identity = {"xterm-256color", true, false, false};
+         },
+         "<r> <l> <u> <d>  cup2,3 yes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -350,9 +356,42 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
         for (const ControlString* part :
              {&motions.right, &motions.left, &motions.up, &motions.down, &motions.insert_character})
             got += std::string(part->text()) + " ";
-        got += std::string(expand(motions, Cap::to_cell, 2, 3).text()) + " " +
+        got += std::string(expand(motions, Motion::to_cell, 2, 3).text()) + " " +
                (can_address(motions) ? "yes" : "no");
         EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysForIt)
+{
+    struct Case {
+        TerminalIdentity identity;
+        bool costs_more = false;
+    };
+    const std::array<Case, 13> cases{{
+        {{"xterm", true, false, false}, true},
+        {{"xterm-256color", true, false, false}, true},
+        {{"mlterm", false, true, false}, true},
+        {{"xterm", false, true, false}, true},  // mlterm's own default
+        {{"xterm-256color", false, false, true}, true},
+        {{"konsole-256color", false, false, true}, true},
+        // A multiplexer run inside one of them draws the screen itself.
+        {{"tmux-256color", true, false, false}, false},
+        {{"screen", false, true, true}, false},
+        // Over ssh none of the variables comes along.
+        {{"xterm-256color", false, false, false}, false},
+        // The variable of one with the TERM of another family.
+        {{"mlterm", true, false, false}, false},
+        {{"vte-256color", false, false, true}, false},
+        {{"xtermlike", true, false, false}, false},
+        {{"", true, true, true}, false},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.identity.term) +
+                     (c.identity.xterm_version ? " XTERM_VERSION" : "") +
+                     (c.identity.mlterm ? " MLTERM" : "") +
+                     (c.identity.konsole_version ? " KONSOLE_VERSION" : ""));
+        EXPECT_EQ(insert_costs_more(c.identity), c.costs_more);
     }
 }
 

@@ -48,6 +48,7 @@ public:
             return;
         }
         entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
+        entry_.identity = terminal_identity();
         controls_ = decide_controls(entry_, utf8_);
         start_ = start_text(controls_);
         restore_ = restore_text(controls_);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "terminfo_entry.hpp"
 
+#include <cstdlib>
 #include <string_view>
 
 #include <sys/ioctl.h>
@@ -53,6 +54,27 @@ ControlString expanded(const char* raw)
     return expansion_fits ? text : ControlString{};
 }
 
+// Whether `raw` pops a parameter as a string (%s, or %l for its length): tparm would then
+// read the number the program passes as a pointer. Later ncurses tell the types themselves
+// (tiscan_s); the 6.4 of Debian 12 (patch 20221231) and the 6.2 of Debian 11 do not, so the
+// program looks itself, and refuses any such conversion wherever it stands.
+bool takes_a_string(std::string_view raw)
+{
+    constexpr std::string_view flags_and_width = ":-+# .0123456789";
+    for (std::size_t at = raw.find('%'); at != std::string_view::npos; at = raw.find('%', at)) {
+        ++at;
+        if (at < raw.size() && raw[at] == '%') {  // a percent sign itself
+            ++at;
+            continue;
+        }
+        while (at < raw.size() && flags_and_width.find(raw[at]) != std::string_view::npos)
+            ++at;
+        if (at < raw.size() && (raw[at] == 's' || raw[at] == 'l'))
+            return true;
+    }
+    return false;
+}
+
 int driver_rows(int fd)
 {
     return static_cast<int>(window_size(fd).rows);
@@ -87,19 +109,35 @@ bool line_feed_returns(int fd)
 
 void TerminfoMotions::read()
 {
-    for (std::size_t at = 0; at < raw_.size(); ++at)
-        raw_[at] = raw_capability(capability_names[plain_capability_count + at].terminfo);
+    for (const MotionRow& row : motion_rows) {
+        const char* raw = raw_capability(row.terminfo);
+        raw_[index_of(row.motion)] = raw != nullptr && !takes_a_string(raw) ? raw : nullptr;
+    }
 }
 
-ControlString TerminfoMotions::expand(Cap capability, std::size_t first, std::size_t second) const
+ControlString TerminfoMotions::expand(Motion motion, std::size_t first, std::size_t second) const
 {
-    const char* raw = raw_[index_of(capability) - plain_capability_count];
+    const char* raw = raw_[index_of(motion)];
     if (raw == nullptr)
         return {};
+    ++expansions_;
     // Nine parameters, as curses' tparm takes where it is not variadic.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
     return expanded(tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L,
                           0L, 0L, 0L));
+}
+
+TerminalIdentity terminal_identity()
+{
+    // NOLINTBEGIN(concurrency-mt-unsafe): read once, before any other thread could be
+    const char* term = std::getenv("TERM");
+    TerminalIdentity identity;
+    identity.term = term != nullptr ? term : "";
+    identity.xterm_version = std::getenv("XTERM_VERSION") != nullptr;
+    identity.mlterm = std::getenv("MLTERM") != nullptr;
+    identity.konsole_version = std::getenv("KONSOLE_VERSION") != nullptr;
+    // NOLINTEND(concurrency-mt-unsafe)
+    return identity;
 }
 
 TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
@@ -116,8 +154,8 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
     entry.rows = window_rows(fd);
-    for (std::size_t at = 0; at < plain_capability_count; ++at)
-        entry.strings[at] = expanded(raw_capability(capability_names[at].terminfo));
+    for (const StringRow& row : string_rows)
+        capability(entry, row.capability) = expanded(raw_capability(row.terminfo));
     // Never sent as it is: only the bytes it pairs with letters are, one by one.
     const char* acsc = raw_capability("acsc");
     entry.acsc = acsc != nullptr ? acsc : "";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "capabilities.hpp"
 #include "terminal_controls.hpp"
@@ -10,18 +11,23 @@
 namespace locomotive {
 
 // The motions with parameters of the entry setupterm read, expanded when asked for with tparm,
-// then tputs, so that padding such as $<5> is carried out and never reaches the screen as text.
+// then tputs where there is padding such as $<5>, so that it is carried out and never reaches
+// the screen as text. A motion whose entry takes a parameter as a string is left out.
 class TerminfoMotions final : public ParameterisedCapabilities {
 public:
     // Finds the motions in the entry; after setupterm.
     void read();
 
-    [[nodiscard]] ControlString expand(Cap capability, std::size_t first,
+    [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override;
 
+    // How many times tparm was called so far, for the benchmarks.
+    [[nodiscard]] std::size_t expansions() const { return expansions_; }
+
 private:
-    // By Cap, less those without parameters; nullptr where the entry lacks one.
-    std::array<const char*, capability_count - plain_capability_count> raw_{};
+    // By Motion; nullptr where the entry lacks one or may not be given numbers.
+    std::array<const char*, index_of(Motion::count)> raw_{};
+    mutable std::size_t expansions_ = 0;
 };
 
 // The window of the terminal on `fd` as its driver has it now; 0 by 0 where it does not know.
@@ -30,9 +36,13 @@ WindowSize window_size(int fd);
 // Whether the driver of the terminal on `fd` sends a line feed as CR LF (ONLCR) now.
 bool line_feed_returns(int fd);
 
-// The entry of $TERM for the terminal on `fd`, every string through tputs as above, and the
-// window's rows as its driver gives them; the ANSI forms where terminfo does not know the
-// terminal. Its motions with parameters are those of `motions`, which it reads.
+// What the environment says of the terminal: TERM, and the variables that xterm, mlterm and
+// konsole set for their child.
+TerminalIdentity terminal_identity();
+
+// The entry of $TERM for the terminal on `fd`, every string with padding through tputs as
+// above, and the window's rows as its driver gives them; the ANSI forms where terminfo does not
+// know the terminal. Its motions with parameters are those of `motions`, which it reads.
 TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions);
 
 }  // namespace locomotive
