@@ -11,6 +11,14 @@ namespace {
 // Larger windows are rare; scrolling this many lines keeps the start text within its room.
 constexpr int most_rows_scrolled = 1000;
 
+// The rows of a window whose lines a start scrolls: `rows` as it is now where known, or those
+// the entry gave.
+std::size_t rows_scrolled(const TerminalControls& controls, std::size_t rows)
+{
+    return rows > 0 ? std::min(rows, static_cast<std::size_t>(most_rows_scrolled))
+                    : static_cast<std::size_t>(controls.rows);
+}
+
 // A capability that can be sent whole as a switch, or nothing.
 std::string_view usable_switch(const ControlString& capability)
 {
@@ -184,7 +192,7 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
     return controls;
 }
 
-ControlText start_text(const TerminalControls& controls)
+ControlText start_text(const TerminalControls& controls, std::size_t rows)
 {
     ControlText text;
     text.append(controls.enable_alternate);
@@ -195,9 +203,8 @@ ControlText start_text(const TerminalControls& controls)
     // From the top row, rows - 1 line feeds reach the bottom one and rows more scroll every
     // line of the screen into the history. Without home the cursor may stand lower: then a
     // few blank lines more go with them.
-    const auto rows = static_cast<std::size_t>(controls.rows);
     text.append(controls.home);
-    text.append("\n", 2 * rows - 1);
+    text.append("\n", 2 * rows_scrolled(controls, rows) - 1);
     text.append(top_left);
     return text;
 }
@@ -205,6 +212,29 @@ ControlText start_text(const TerminalControls& controls)
 std::string_view to_frame_start(const TerminalControls& controls)
 {
     return controls.home.empty() ? controls.erase_screen : controls.home;
+}
+
+ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
+                              std::size_t rows)
+{
+    ControlText text;
+    const std::string_view top_left = to_frame_start(controls);
+    if (top_left.empty())
+        return text;
+    if (cursor_row > 0) {
+        const ControlString counted = expand(controls.motions, Cap::up_by, cursor_row);
+        const std::string_view one = controls.motions.up.text();
+        if (counted.empty() && one.empty())
+            return ControlText(top_left);
+        if (!counted.empty() && (one.empty() || counted.size() < one.size() * cursor_row))
+            text.append(counted.text());
+        else
+            text.append(one, cursor_row);
+    }
+    // A terminal stops the cursor at its top row; a line feed there moves it down a row.
+    text.append("\n", rows_scrolled(controls, rows) - 1);
+    text.append(top_left);
+    return text;
 }
 
 ControlText restore_text(const TerminalControls& controls)

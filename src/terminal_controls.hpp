@@ -20,7 +20,10 @@ enum class TerminalKind { described, unknown, hardcopy };
 // A terminal as its terminfo entry and its driver describe it.
 struct TerminalEntry {
     TerminalKind kind = TerminalKind::unknown;
-    int rows = 0;  // lines of the window, 0 where nobody knows
+    // The window the entry gives (curses puts the driver's there, where it knew one at the
+    // start), 0 where it gives none.
+    int rows = 0;
+    int cols = 0;  // columns, as terminfo names them
     // Those without parameters, by Cap; empty where the terminal lacks one.
     std::array<ControlString, plain_capability_count> strings{};
     std::string_view acsc;  // pairs: a VT100 line-drawing letter, the terminal's byte
@@ -66,14 +69,27 @@ struct TerminalControls {
 // look-alikes. Hardcopy terminals get no controls at all.
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8);
 
-// Sent before the first frame: the alternate set readied, the cursor hidden, and what is on the
-// screen scrolled up into the terminal's history (line feeds at the bottom row) rather than
-// erased, then the cursor at the top-left corner where the first frame starts.
-ControlText start_text(const TerminalControls& controls);
+// Sent before the first frame, and after a stop: the alternate set readied, the cursor hidden,
+// and what is on the screen scrolled up into the terminal's history (line feeds at the bottom
+// row) rather than erased, then the cursor at the top-left corner where the first frame starts.
+// The line feeds are counted for a window of `rows` as it is now, or where that is not known
+// (0), of the rows the entry gave.
+ControlText start_text(const TerminalControls& controls, std::size_t rows = 0);
 
 // Sent before a whole frame but the first: back to the top-left corner where it starts (home,
 // or clear where there is no home); nothing where frames simply follow one another.
 std::string_view to_frame_start(const TerminalControls& controls);
+
+// Sent before the first frame after a resize, with the cursor where the last frame left it, in
+// the frame's row `cursor_row`, in a window of `rows` now (0: not known). A terminal moves the
+// cursor with the lines it pushes into its history or pulls back from it: up from the cursor
+// is the frame's first row, or the window's top where that went into the history. The line
+// feeds from there to the bottom row scroll exactly the lines above it (what the terminal
+// pulled back) into the history again, unwritten, and bring the last frame up to the top-left
+// corner, where the next one is drawn; so the history keeps no copy of a frame for a resize.
+// Without a motion up, only to_frame_start.
+ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
+                              std::size_t rows);
 
 // Sent by an interrupt or stop that may come in the middle of a frame: the normal character
 // set and attributes, the cursor shown, and nothing of the frame left from the cursor down,

@@ -53,18 +53,13 @@ ControlString expanded(const char* raw)
     return expansion_fits ? text : ControlString{};
 }
 
-int driver_rows(int fd)
+// The number capability `name`, or 0 where the entry lacks it.
+int number_capability(std::string_view name)
 {
-    return static_cast<int>(window_size(fd).rows);
-}
-
-int window_rows(int fd)
-{
-    if (const int rows = driver_rows(fd); rows > 0)
-        return rows;
-    std::array<char, 8> name{"lines"};
-    const int count = tigetnum(name.data());
-    return count > 0 ? count : 0;
+    std::array<char, 8> name_buffer{};
+    name.copy(name_buffer.data(), name_buffer.size() - 1);
+    const int number = tigetnum(name_buffer.data());
+    return number > 0 ? number : 0;
 }
 
 }  // namespace
@@ -108,14 +103,16 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     // setupterm returns OK (0) with an entry; otherwise a status of 1 means a hardcopy
     // terminal, anything else one that terminfo does not know (or $TERM unset).
     if (setupterm(nullptr, fd, &status) != 0) {
-        TerminalEntry entry = ansi_terminal(driver_rows(fd));
+        // No entry, so no size of its own: the driver's is asked every frame.
+        TerminalEntry entry = ansi_terminal(0);
         entry.kind = status == 1 ? TerminalKind::hardcopy : TerminalKind::unknown;
         entry.newline_returns = line_feed_returns(fd);
         return entry;
     }
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
-    entry.rows = window_rows(fd);
+    entry.rows = number_capability("lines");
+    entry.cols = number_capability("cols");
     for (std::size_t at = 0; at < plain_capability_count; ++at)
         entry.strings[at] = expanded(raw_capability(capability_names[at].terminfo));
     // Never sent as it is: only the bytes it pairs with letters are, one by one.

@@ -28,8 +28,10 @@ ROWS, COLUMNS = 24, 80
 
 
 def is_whole(data):
-    """Whether a write is a whole frame: from the top-left corner, with the banner."""
-    return data.startswith(HOME) and BANNER_TEXT in data
+    """Whether a write is a whole frame: from the top-left corner, with the banner (after a
+    resize, the way there comes first)."""
+    home = data.find(HOME)
+    return home >= 0 and BANNER_TEXT in data[home:]
 
 
 class TracedRun:
