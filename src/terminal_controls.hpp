@@ -80,13 +80,20 @@ ControlText start_text(const TerminalControls& controls, std::size_t rows = 0);
 // or clear where there is no home); nothing where frames simply follow one another.
 std::string_view to_frame_start(const TerminalControls& controls);
 
+// Sent before a whole frame in a window that it does not fit, with the cursor in the last
+// frame's row `cursor_row`: back to that frame's first row, wherever the terminal has moved
+// it, rather than to the top-left corner (to_frame_start where the terminal has no motion
+// up). A terminal busy with the frames before may resize meanwhile, pull lines back from its
+// history and move the frame down with them: those lines stay above it.
+ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cursor_row);
+
 // Sent before the first frame after a resize, with the cursor where the last frame left it, in
 // the frame's row `cursor_row`, in a window of `rows` now (0: not known). A terminal moves the
 // cursor with the lines it pushes into its history or pulls back from it: up from the cursor
-// is the frame's first row, or the window's top where that went into the history. The line
-// feeds from there to the bottom row scroll exactly the lines above it (what the terminal
-// pulled back) into the history again, unwritten, and bring the last frame up to the top-left
-// corner, where the next one is drawn; so the history keeps no copy of a frame for a resize.
+// is the frame's first row, or the window's top where that went into the history. From there
+// the last frame is erased, and the line feeds down to the bottom row scroll exactly the lines
+// above it (what the terminal pulled back) into the history again, unwritten; then up to the
+// top row, where the next frame is drawn. So a resize leaves no copy of a frame in the history.
 // Without a motion up, only to_frame_start.
 ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
                               std::size_t rows);
@@ -95,5 +102,9 @@ ControlText after_resize_text(const TerminalControls& controls, std::size_t curs
 // set and attributes, the cursor shown, and nothing of the frame left from the cursor down,
 // where the shell writes next.
 ControlText restore_text(const TerminalControls& controls);
+
+// `capability` as a terminal that needs no padding gets it: each delay $<...> left out, but
+// one that the entry marks as needed always ($<20/>); nothing where it is too long to send.
+ControlString without_padding(std::string_view capability);
 
 }  // namespace locomotive

@@ -83,16 +83,18 @@ public:
         // where the terminal moved the last frame, with what it pulled back from its history
         // scrolled into it again; otherwise back to the top-left corner.
         const std::string_view top_left = to_frame_start(controls_);
+        // Where frames follow one another rather than start at the top-left corner, they are
+        // never cut at the window's height, and never updated in place.
+        const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
         if (!started_ || after_stop)
             prefix_ = start_text(controls_, size.rows);
         else if (resized)
             prefix_ = after_resize_text(controls_, cursor_row_, size.rows);
+        else if (!frame_fits(window))  // every frame whole
+            prefix_ = to_last_frame_start(controls_, cursor_row_);
         else
             prefix_ = ControlText(top_left);
         started_ = true;
-        // Where frames follow one another rather than start at the top-left corner, they are
-        // never cut at the window's height, and never updated in place.
-        const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
         if (top_left.empty())
             screen_.known = false;
         cursor_row_ = cursor_row_after_frame(window);

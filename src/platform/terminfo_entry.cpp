@@ -8,7 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-// Last: term.h defines a macro for every terminfo capability name.
+// Last: term.h defines a macro for every terminfo capability name. curses.h, for baudrate,
+// without its macros for the functions of curses' screens.
+#define NCURSES_NOMACROS
+#include <curses.h>
 #include <term.h>
 
 namespace locomotive {
@@ -36,21 +39,44 @@ const char* raw_capability(std::string_view name)
     return tigetstr(name_buffer.data());
 }
 
-// `raw` with its padding carried out; nothing where it does not fit whole.
-ControlString expanded(const char* raw)
+// Whether the terminal needs the padding its entry gives, as curses decides for its own
+// output: not where it has flow control (xon), nor below the speed from which the entry asks
+// for padding (pb). tputs alone cannot tell: without a curses screen of the program's own it
+// pads everything, whatever the entry says.
+bool padding_needed()
+{
+    return !xon_xoff && padding_baud_rate != 0 && baudrate() >= padding_baud_rate;
+}
+
+// `padded` through tputs, which carries out its padding; nothing where that does not fit whole.
+ControlString padded_out(const char* padded)
 {
     ControlString text;
+    expansion = &text;
+    expansion_fits = true;
+    (void)tputs(padded, 1, put_expanded_byte);
+    expansion = nullptr;
+    return expansion_fits ? text : ControlString{};
+}
+
+// `raw` as the terminal must receive it: its padding carried out where the terminal needs it,
+// else left out but for what the entry says is needed always; nothing where it does not fit.
+ControlString expanded(const char* raw)
+{
     if (raw == nullptr)
-        return text;
+        return {};
     // Only padding, $<...>, needs tputs; most motions have none, and are asked for often.
     const std::string_view raw_text(raw);
     if (raw_text.find("$<") == std::string_view::npos)
         return ControlString(raw_text);
-    expansion = &text;
-    expansion_fits = true;
-    (void)tputs(raw, 1, put_expanded_byte);
-    expansion = nullptr;
-    return expansion_fits ? text : ControlString{};
+    if (padding_needed())
+        return padded_out(raw);
+    const ControlString unpadded = without_padding(raw_text);
+    if (unpadded.text().find("$<") == std::string_view::npos)
+        return unpadded;
+    std::array<char, ControlString::room() + 1> kept{};
+    (void)unpadded.text().copy(kept.data(), ControlString::room());
+    return padded_out(kept.data());
 }
 
 // The number capability `name`, or 0 where the entry lacks it.
