@@ -190,7 +190,8 @@ class LinesAndSizes(unittest.TestCase):
                 self.assertTrue(job.stopped(), "not stopped by Ctrl+Z: " + job.describe())
                 job.read_for(0.1)  # the restore
                 job.resize(60, COLUMNS)
-                job.emulator.feed("".join(line + "\r\n" for line in shell).encode())
+                # A shell's report of the stop starts on a line of its own.
+                job.emulator.feed("".join("\r\n" + line for line in shell).encode())
                 os.killpg(job.program, signal.SIGCONT)
                 self.assertTrue(job.wait_for(lambda: job.whole_frame_shown(whole)),
                                 "no whole frame after fg: " + job.describe())
