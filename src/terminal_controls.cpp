@@ -277,6 +277,7 @@ ControlText after_resize_text(const TerminalControls& controls, std::size_t curs
     ControlText text;
     if (!append_up(text, controls.motions, cursor_row))
         return ControlText(top_left);
+    text.append(controls.motions.carriage_return.text());
     // Erased first: where the terminal has meanwhile got lower still, the line feeds scroll
     // blank lines into the history after those it pulled back, not rows of the frame.
     text.append(controls.style.erase_below);
