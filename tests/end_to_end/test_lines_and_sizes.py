@@ -7,9 +7,12 @@ program was stopped.
 import os
 import select
 import signal
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 import pyte
 
@@ -144,32 +147,46 @@ class LinesAndSizes(unittest.TestCase):
     def test_a_serial_line_of_unknown_size_gets_updates_glyphs_and_its_restore(self):
         # A serial console: the driver reports a 0x0 window (nobody set its rows and columns),
         # stty sets the line's speed, which is what terminfo's padding is counted for. vt100 and
-        # vt220 have flow control (xon) and so need no padding: no NUL byte is sent. The size
-        # not known is not a small window: only the first frame is whole, the rest are updates.
-        # No glyph falls back to a look-alike because of the padding (the screen, rendered with
-        # the character set switches, is the frame as the terminal draws it), and Ctrl+C's
-        # restore ends with its erase below, ed (ESC [ J).
+        # vt220 have flow control (xon) and so need no padding: no NUL byte is sent; the same
+        # vt100 without xon, at 9600 baud, gets its padding. The size not known is not a small
+        # window: only the first frame is whole, the rest are updates. No glyph falls back to a
+        # look-alike because of the padding (the screen, rendered with the character set
+        # switches, is the frame as the terminal draws it), and Ctrl+C's restore ends with its
+        # erase below, ed (ESC [ J, then its padding where there is any).
         cases = [{"term": term, "locale": locale, "speed": speed}
                  for term in ("vt100", "vt220") for locale in ("C", "C.UTF-8")
                  for speed in ("9600", "115200")]
+        cases += [{"term": "vt100-without-xon", "locale": locale, "speed": "9600"}
+                  for locale in ("C", "C.UTF-8")]
+        entries = tempfile.TemporaryDirectory()
+        self.addCleanup(entries.cleanup)
+        source = Path(entries.name) / "entry.src"
+        source.write_text("vt100-without-xon|vt100 that needs its padding, xon@, use=vt100,\n")
+        subprocess.run(["tic", "-x", "-o", entries.name, str(source)], check=True,
+                       capture_output=True)
         frames = 30
 
         def trial(**case):
             term, locale = case["term"], case["locale"]
+            padded = term == "vt100-without-xon"
             command = ["/bin/sh", "-c", 'stty "$0" && exec "$@"', case["speed"], *RUN]
-            with TerminalRun(command, rows=0, columns=0, TERM=term, LC_ALL=locale) as run:
+            with TerminalRun(command, rows=0, columns=0, TERM=term, LC_ALL=locale,
+                             TERMINFO=entries.name) as run:
                 data = run.read_frames(frames)
-                self.assertNotIn(b"\0", data, "padding sent to a terminal with xon")
+                if padded:
+                    self.assertIn(b"\0", data, "no padding where the terminal needs it")
+                else:
+                    self.assertNotIn(b"\0", data, "padding sent to a terminal with xon")
                 self.assertEqual(data.count(BANNER_TEXT), 1,
                                  f"{data.count(BANNER_TEXT)} of {frames} frames drawn whole")
                 screen = rendered(data, "UTF-8" in locale)
-                self.assertEqual(whole_frame_shown(screen, frame_screens(term, locale)),
-                                 243 - (frames - 1),
+                screens = frame_screens("vt100" if padded else term, locale)
+                self.assertEqual(whole_frame_shown(screen, screens), 243 - (frames - 1),
                                  "not the frame as it should be:\n" + "\n".join(screen.display))
                 os.write(run.master, b"\x03")
                 status = run.wait_for_end()
                 self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
-                self.assertTrue(run.received.endswith(b"\033[J"),
+                self.assertTrue(run.received.rstrip(b"\0").endswith(b"\033[J"),
                                 f"the restore lacks its erase: {run.received[-40:]!r}")
 
         side_by_side(self, cases, trial)
