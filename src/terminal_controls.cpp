@@ -259,8 +259,7 @@ ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cu
 {
     const std::string_view top_left = to_frame_start(controls);
     ControlText text;
-    if (top_left.empty() || controls.home.empty() ||
-        controls.motions.carriage_return.empty() ||
+    if (top_left.empty() || controls.home.empty() || controls.motions.carriage_return.empty() ||
         !append_up(text, controls.motions, cursor_row))
         return ControlText(top_left);
     text.append(controls.motions.carriage_return.text());
@@ -268,12 +267,12 @@ ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cu
 }
 
 ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
-                              std::size_t rows)
+                              WindowSize window)
 {
     const std::string_view top_left = to_frame_start(controls);
     if (top_left.empty())
         return {};
-    const std::size_t window_rows = rows_scrolled(controls, rows);
+    const std::size_t window_rows = rows_scrolled(controls, window.rows);
     ControlText text;
     if (!append_up(text, controls.motions, cursor_row))
         return ControlText(top_left);

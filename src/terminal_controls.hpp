@@ -88,15 +88,15 @@ std::string_view to_frame_start(const TerminalControls& controls);
 ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cursor_row);
 
 // Sent before the first frame after a resize, with the cursor where the last frame left it, in
-// the frame's row `cursor_row`, in a window of `rows` now (0: not known). A terminal moves the
-// cursor with the lines it pushes into its history or pulls back from it: up from the cursor
-// is the frame's first row, or the window's top where that went into the history. From there
-// the last frame is erased, and the line feeds down to the bottom row scroll exactly the lines
-// above it (what the terminal pulled back) into the history again, unwritten; then up to the
-// top row, where the next frame is drawn. So a resize leaves no copy of a frame in the history.
-// Without a motion up, only to_frame_start.
+// the frame's row `cursor_row`, in `window` as it is now (its rows 0: not known). A terminal moves
+// the cursor with the lines it pushes into its history or pulls back from it: up from the cursor is
+// the frame's first row, or the window's top where that went into the history. From there the last
+// frame is erased, and the line feeds down to the bottom row scroll exactly the lines above it
+// (what the terminal pulled back) into the history again, unwritten; then up to the top row, where
+// the next frame is drawn. So a resize leaves no copy of a frame in the history. Without a motion
+// up, only to_frame_start.
 ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
-                              std::size_t rows);
+                              WindowSize window);
 
 // Sent by an interrupt or stop that may come in the middle of a frame: the normal character
 // set and attributes, the cursor shown, and nothing of the frame left from the cursor down,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_encoding.hpp"
@@ -19,7 +20,7 @@ TEST(WindowSize, ASizeNobodyKnowsIsTakenToFitAndFilledFromTheEntry)
 {
     struct Case {
         WindowSize window;
-        bool fits;
+        bool fits = false;
     };
     for (const Case& c : {Case{{0, 0}, true}, Case{{24, 0}, true}, Case{{0, 80}, true},
                           Case{{14, 80}, true}, Case{{13, 0}, false}, Case{{0, 79}, false},
@@ -29,9 +30,10 @@ TEST(WindowSize, ASizeNobodyKnowsIsTakenToFitAndFilledFromTheEntry)
     }
     // Each of the driver's dimensions where it knows it, the terminal's where not.
     const WindowSize terminal{24, 80};
-    for (const auto& [driver, known] :
-         {std::pair<WindowSize, WindowSize>{{0, 0}, {24, 80}}, {{50, 0}, {50, 80}},
-          {{0, 132}, {24, 132}}, {{10, 60}, {10, 60}}}) {
+    for (const auto& [driver, known] : {std::pair<WindowSize, WindowSize>{{0, 0}, {24, 80}},
+                                        {{50, 0}, {50, 80}},
+                                        {{0, 132}, {24, 132}},
+                                        {{10, 60}, {10, 60}}}) {
         const WindowSize got = known_window(driver, terminal);
         EXPECT_EQ(got.rows, known.rows);
         EXPECT_EQ(got.columns, known.columns);
@@ -49,9 +51,9 @@ TEST(WindowSize, TheCursorsRowAfterAWholeFrameIsWhereTheFrameLeavesIt)
     texts = frame_texts(lines);
     FrameStyle style;
     style.line_end = "\n";
-    for (const WindowSize window : {WindowSize{}, WindowSize{24, 80}, WindowSize{14, 80},
-                                    WindowSize{13, 80}, WindowSize{10, 60}, WindowSize{24, 40},
-                                    WindowSize{1, 2}}) {
+    for (const WindowSize window :
+         {WindowSize{}, WindowSize{24, 80}, WindowSize{14, 80}, WindowSize{13, 80},
+          WindowSize{10, 60}, WindowSize{24, 40}, WindowSize{1, 2}}) {
         SCOPED_TRACE(std::to_string(window.rows) + "x" + std::to_string(window.columns));
         FrameBuffer out{};
         const std::string_view frame = encode_frame(texts, style, out, {}, window);
@@ -69,75 +71,100 @@ struct HistoryScreen {
     std::vector<std::string> rows;
     std::size_t row = 0;
     std::size_t column = 0;
-
-    void feed(std::string_view bytes)
-    {
-        for (std::size_t at = 0; at < bytes.size(); ++at) {
-            if (bytes[at] == '\n') {
-                if (row + 1 < rows.size()) {
-                    ++row;
-                } else {
-                    history.push_back(rows.front());
-                    rows.erase(rows.begin());
-                    rows.emplace_back();
-                }
-            } else if (bytes[at] == '\r') {
-                column = 0;
-            } else if (bytes.substr(at, 3) == "\033[H") {
-                row = column = 0;
-                at += 2;
-            } else if (bytes.substr(at, 3) == "\033[J") {
-                EXPECT_EQ(column, 0U) << "an erase below that leaves part of its row";
-                std::fill(rows.begin() + static_cast<std::ptrdiff_t>(row), rows.end(), "");
-                at += 2;
-            } else if (bytes.substr(at, 2) == "\033[") {
-                std::size_t count = 0;
-                for (at += 2; bytes[at] >= '0' && bytes[at] <= '9'; ++at)
-                    count = count * 10 + static_cast<std::size_t>(bytes[at] - '0');
-                ASSERT_EQ(bytes[at], 'A') << "a control the model does not know";
-                row -= std::min(row, count);
-            } else {
-                ADD_FAILURE() << "a byte the model does not know: " << int{bytes[at]};
-            }
-        }
-    }
 };
+
+void line_feed(HistoryScreen& screen)
+{
+    if (screen.row + 1 < screen.rows.size()) {
+        ++screen.row;
+        return;
+    }
+    screen.history.push_back(screen.rows.front());
+    screen.rows.erase(screen.rows.begin());
+    screen.rows.emplace_back();
+}
+
+// The control sequence at `at` carried out; where the next byte is.
+std::size_t control_sequence(HistoryScreen& screen, std::string_view bytes, std::size_t at)
+{
+    std::size_t count = 0;
+    for (at += 2; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at)
+        count = count * 10 + static_cast<std::size_t>(bytes[at] - '0');
+    const char final = at < bytes.size() ? bytes[at] : '\0';
+    if (final == 'H') {
+        screen.row = screen.column = 0;
+    } else if (final == 'J') {
+        EXPECT_EQ(screen.column, 0U) << "an erase below that leaves part of its row";
+        std::fill(screen.rows.begin() + static_cast<std::ptrdiff_t>(screen.row), screen.rows.end(),
+                  "");
+    } else if (final == 'A') {
+        screen.row -= std::min(screen.row, count);
+    } else {
+        ADD_FAILURE() << "a control the model does not know, ending in " << final;
+    }
+    return at + 1;
+}
+
+void feed(HistoryScreen& screen, std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (bytes.substr(at, 2) == "\033[") {
+            at = control_sequence(screen, bytes, at);
+            continue;
+        }
+        if (bytes[at] == '\n')
+            line_feed(screen);
+        else if (bytes[at] == '\r')
+            screen.column = 0;
+        else
+            ADD_FAILURE() << "a byte the model does not know: " << int{bytes[at]};
+        ++at;
+    }
+}
+
+// A window of `rows` after a terminal pulled `pulled` lines back from its history ("p0", ...)
+// above the last frame, whose rows are "f0" on, up to the cursor's, `cursor_row` (negative
+// `pulled`: it pushed that many of the frame's rows into the history).
+struct Resized {
+    std::size_t rows = 0;
+    std::size_t cursor_row = 0;
+    int pulled = 0;
+};
+
+// The screen, and the lines pulled back.
+std::pair<HistoryScreen, std::vector<std::string>> screen_after(const Resized& resize)
+{
+    HistoryScreen screen;
+    std::vector<std::string> pulled_back;
+    const int cursor = resize.pulled + static_cast<int>(resize.cursor_row);
+    for (int row = 0; row < static_cast<int>(resize.rows); ++row) {
+        const int frame_row = row - resize.pulled;
+        screen.rows.push_back(frame_row < 0   ? "p" + std::to_string(row)
+                              : row <= cursor ? "f" + std::to_string(frame_row)
+                                              : "");
+        if (frame_row < 0)
+            pulled_back.push_back(screen.rows.back());
+    }
+    screen.row = static_cast<std::size_t>(cursor);
+    screen.column = 7;
+    return {screen, pulled_back};
+}
 
 TEST(Resize, TheNextFrameStartsWhereTheTerminalMovedTheLastOneAndWhatItPulledBackIsKept)
 {
-    // The last frame's rows are "f0" to "f12" (or those that fitted), with the cursor in the
-    // frame's row `cursor_row`; a terminal pulled `pulled` lines back from its history above
-    // them ("p0", ...), or pushed rows of the frame into it (negative), as it resized to
-    // `rows`. After the text sent before the next frame, the cursor is at the top-left corner
-    // of a blank screen, and the history holds exactly the lines pulled back, in order: never
-    // a row of the frame.
-    struct Case {
-        std::size_t rows;
-        std::size_t cursor_row;
-        int pulled;
-    };
+    // After the text sent before the next frame, the cursor is at the top-left corner of a
+    // blank screen, and the history holds exactly the lines pulled back, in order: never a
+    // row of the frame.
     const TerminalControls controls = decide_controls(ansi_terminal(0), true);
-    for (const Case& c : {Case{24, 13, 0}, Case{24, 13, 10}, Case{24, 13, 4}, Case{60, 13, 36},
-                          Case{10, 13, -4}, Case{24, 9, 14}, Case{12, 9, 2}, Case{1, 0, 0}}) {
+    for (const Resized& c :
+         {Resized{24, 13, 0}, Resized{24, 13, 10}, Resized{24, 13, 4}, Resized{60, 13, 36},
+          Resized{10, 13, -4}, Resized{24, 9, 14}, Resized{12, 9, 2}, Resized{1, 0, 0}}) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows, cursor in frame row " +
                      std::to_string(c.cursor_row) + ", " + std::to_string(c.pulled) + " pulled");
-        HistoryScreen screen;
-        const auto top = static_cast<std::ptrdiff_t>(c.pulled);
-        std::vector<std::string> pulled;
-        for (std::ptrdiff_t row = 0; row < static_cast<std::ptrdiff_t>(c.rows); ++row) {
-            const std::ptrdiff_t frame_row = row - top;
-            screen.rows.push_back(frame_row < 0 ? "p" + std::to_string(row)
-                                  : frame_row <= static_cast<std::ptrdiff_t>(c.cursor_row)
-                                      ? "f" + std::to_string(frame_row)
-                                      : "");
-            if (frame_row < 0)
-                pulled.push_back(screen.rows.back());
-        }
-        screen.row = static_cast<std::size_t>(top + static_cast<std::ptrdiff_t>(c.cursor_row));
-        screen.column = 7;
-        screen.feed(after_resize_text(controls, c.cursor_row, c.rows).text());
+        auto [screen, pulled_back] = screen_after(c);
+        feed(screen, after_resize_text(controls, c.cursor_row, {c.rows, 80}).text());
         EXPECT_EQ(std::vector<std::string>(screen.history.begin(), screen.history.end()),
-                  pulled);
+                  pulled_back);
         EXPECT_EQ(screen.rows, std::vector<std::string>(c.rows));
         EXPECT_EQ(screen.row, 0U);
     }
@@ -155,7 +182,7 @@ TEST(Resize, AWholeFrameInASmallWindowStartsAtTheLastOnesFirstRow)
             screen.rows.resize(24);
             screen.row = pulled + cursor_row;
             screen.column = 59;
-            screen.feed(to_last_frame_start(controls, cursor_row).text());
+            feed(screen, to_last_frame_start(controls, cursor_row).text());
             EXPECT_EQ(screen.row, pulled) << cursor_row;
             EXPECT_EQ(screen.column, 0U) << cursor_row;
         }
@@ -178,7 +205,7 @@ TEST(Start, ScrollsTheWholeWindowAtItsHeightNow)
         const std::vector<std::string> users = screen.rows;
         std::string start(start_text(controls, rows).text());
         start.erase(0, start.find('\033', 1));  // the cursor hidden: not modelled
-        screen.feed(start);
+        feed(screen, start);
         EXPECT_EQ(std::vector<std::string>(screen.history.begin(), screen.history.end()), users);
         EXPECT_EQ(screen.history.size(), scrolled);
     }

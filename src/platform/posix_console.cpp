@@ -89,7 +89,7 @@ public:
         if (!started_ || after_stop)
             prefix_ = start_text(controls_, size.rows);
         else if (resized)
-            prefix_ = after_resize_text(controls_, cursor_row_, size.rows);
+            prefix_ = after_resize_text(controls_, cursor_row_, size);
         else if (!frame_fits(window))  // every frame whole
             prefix_ = to_last_frame_start(controls_, cursor_row_);
         else

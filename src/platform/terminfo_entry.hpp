@@ -32,7 +32,8 @@ bool line_feed_returns(int fd);
 
 // The entry of $TERM for the terminal on `fd`, every string through tputs as above, and its
 // lines and cols (curses gives the driver's where it knew them, else the entry's, else 24 by
-// 80); the ANSI forms, and no size, where terminfo does not know the terminal. Its motions with parameters are those of `motions`, which it reads.
+// 80); the ANSI forms, and no size, where terminfo does not know the terminal. Its motions with
+// parameters are those of `motions`, which it reads.
 TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions);
 
 }  // namespace locomotive
