@@ -214,7 +214,7 @@ TEST(Start, ScrollsTheWholeWindowAtItsHeightNow)
 TEST(Padding, LeftOutButWhereTheEntrySaysItIsNeededAlways)
 {
     using Case = std::pair<std::string_view, std::string_view>;
-    for (const auto& [capability, sent] : {
+    for (const auto& [raw, sent] : {
              Case{"\033[J$<50>", "\033[J"},
              Case{"\033[K$<3>", "\033[K"},
              Case{"\033(0$<2>x$<1.5>", "\033(0x"},
@@ -231,7 +231,7 @@ TEST(Padding, LeftOutButWhereTheEntrySaysItIsNeededAlways)
              Case{"$$<3>$", "$$"},
              Case{"plain", "plain"},
          }) {
-        EXPECT_EQ(without_padding(capability).text(), sent) << capability;
+        EXPECT_EQ(without_padding(raw).text(), sent) << raw;
     }
     EXPECT_TRUE(without_padding(std::string(ControlString::room() + 1, 'x')).empty());
     EXPECT_EQ(without_padding(std::string(ControlString::room(), 'x') + "$<5>").size(),
