@@ -13,7 +13,7 @@ int main()
         return 2;
     const auto start = std::chrono::steady_clock::now();
     for (long pause = 0; pause < count; ++pause)
-        locomotive::pause_countdown();
+        locomotive::pause_countdown(locomotive::pause_steps);
     const std::chrono::duration<double, std::nano> elapsed =
         std::chrono::steady_clock::now() - start;
     std::cout << static_cast<long>(elapsed.count() / static_cast<double>(count)) << '\n';

@@ -1,16 +1,29 @@
 # Run by the install before it puts any file in place: notes, in install_directories.txt in the
-# build directory, the directories the install is about to make, for the uninstall target.
+# build directory, the staging directory (DESTDIR) of this install and the directories it is
+# about to make, for the uninstall target.
 # SPDX-License-Identifier: MIT
 set(manifest "${locomotive_build_dir}/install_manifest.txt")
 set(record "${locomotive_build_dir}/install_directories.txt")
-set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
-# The directories an earlier install into the same prefix made are this one's too; the notes
-# of one into another prefix are forgotten with its manifest, which this install replaces.
+# The manifest CMake writes holds the paths without DESTDIR: the uninstall needs it to find the
+# staged files and not those of the same name in the real prefix. Absolute, for the uninstall
+# runs in the build directory and a relative DESTDIR means one below the install's own.
+set(destdir "$ENV{DESTDIR}")
+if(NOT destdir STREQUAL "")
+    get_filename_component(destdir "${destdir}" ABSOLUTE)
+    string(REGEX REPLACE "/+$" "" destdir "${destdir}")
+endif()
+set(prefix "${destdir}${CMAKE_INSTALL_PREFIX}")
+
+# The directories an earlier install into the same place made are this one's too; the notes
+# of one into another place are forgotten with its manifest, which this install replaces.
+# The notes: DESTDIR=<the staging directory, or nothing>, the prefix, then the directories.
 set(made)
-set(earlier_prefix)
 if(EXISTS "${record}")
     file(READ "${record}" notes)
+    string(FIND "${notes}" "\n" end)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${notes}" ${end} -1 notes)
     string(FIND "${notes}" "\n" end)
     string(SUBSTRING "${notes}" 0 ${end} earlier_prefix)
     if(earlier_prefix STREQUAL prefix)
@@ -24,7 +37,7 @@ file(REMOVE "${record}" "${manifest}")
 
 foreach(destination IN LISTS locomotive_destinations)
     if(IS_ABSOLUTE "${destination}")
-        set(directory "$ENV{DESTDIR}${destination}")
+        set(directory "${destdir}${destination}")
     else()
         set(directory "${prefix}/${destination}")
     endif()
@@ -41,4 +54,4 @@ foreach(destination IN LISTS locomotive_destinations)
         set(directory "${parent}")
     endwhile()
 endforeach()
-file(WRITE "${record}" "${prefix}\n${made}")
+file(WRITE "${record}" "DESTDIR=${destdir}\n${prefix}\n${made}")

@@ -36,14 +36,22 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
 else()
+    # The manual page as installed names the version built (manual-page.cmake).
+    add_custom_command(OUTPUT locomotive.6
+        COMMAND ${CMAKE_COMMAND} -D SOURCE=${PROJECT_SOURCE_DIR}/man/locomotive.6
+                -D OUTPUT=locomotive.6 -D VERSION=${PROJECT_VERSION}
+                -P ${CMAKE_CURRENT_LIST_DIR}/manual-page.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/locomotive.6 ${CMAKE_CURRENT_LIST_DIR}/manual-page.cmake
+        VERBATIM)
     # Manual page and changelog compressed the way distributions ship them: no name, no time.
     find_program(GZIP_PROGRAM gzip REQUIRED)
     set(compressed)
-    foreach(document man/locomotive.6 packaging/changelog)
+    foreach(document ${CMAKE_CURRENT_BINARY_DIR}/locomotive.6
+                     ${PROJECT_SOURCE_DIR}/packaging/changelog)
         get_filename_component(name ${document} NAME)
         add_custom_command(OUTPUT ${name}.gz
-            COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/${document} > ${name}.gz
-            DEPENDS ${PROJECT_SOURCE_DIR}/${document} VERBATIM)
+            COMMAND ${GZIP_PROGRAM} -9n -c ${document} > ${name}.gz
+            DEPENDS ${document} VERBATIM)
         list(APPEND compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
     endforeach()
     add_custom_target(compressed_documents ALL DEPENDS ${compressed})
@@ -87,8 +95,15 @@ else()
         /usr/share/man /usr/share/man/man6 /usr/share/licenses)
 endif()
 
+# The source release, locomotive-<version>.tar.gz, made by the package_source target: git
+# archive of the last commit (source-release.cmake), which CPack runs as an external tool.
+set(CPACK_SOURCE_GENERATOR External)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME locomotive-${PROJECT_VERSION})
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/source-release.cmake)
+
 # Per package: its components, and file times from the last commit.
 set(CPACK_LOCOMOTIVE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-settings.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-times.cmake)
 
 include(CPack)

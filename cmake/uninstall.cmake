@@ -1,7 +1,8 @@
 # The uninstall target's script: cmake -D BUILD_DIR=<build directory> -P uninstall.cmake.
-# Removes the files of the last install from that build directory, then the directories it made
-# that are empty then. The paths are taken line by line and never split as a CMake list, so
-# that a space or a quote in them changes nothing.
+# Removes the files of the last install from that build directory, in the staging directory
+# (DESTDIR) it went to if it had one, then the directories it made that are empty then. The
+# paths are taken line by line and never split as a CMake list, so that a space or a quote in
+# them changes nothing.
 # SPDX-License-Identifier: MIT
 set(manifest "${BUILD_DIR}/install_manifest.txt")
 set(record "${BUILD_DIR}/install_directories.txt")
@@ -55,17 +56,56 @@ function(remove_directory_if_empty directory)
     endif()
 endfunction()
 
-file(READ "${manifest}" files)
-for_each_line("${files}" 0 remove_file)
+# The notes of the install: DESTDIR=<its staging directory, or nothing>, the prefix, then the
+# directories it made.
+set(notes)
+set(staged_in)
 if(EXISTS "${record}")
-    # The prefix, then the directories the install made; again while a pass removes one, as a
-    # directory is empty once those in it are gone.
-    file(READ "${record}" directories)
-    set(removed ON)
-    while(removed)
-        set_property(GLOBAL PROPERTY removed_a_directory OFF)
-        for_each_line("${directories}" 1 remove_directory_if_empty)
-        get_property(removed GLOBAL PROPERTY removed_a_directory)
-    endwhile()
+    file(READ "${record}" notes)
+    if(NOT notes MATCHES "^DESTDIR=([^\n]*)\n")
+        message(FATAL_ERROR "Nothing removed: ${record} is an earlier version's, which did not "
+                            "note the staging directory; install again, then uninstall")
+    endif()
+    set(staged_in "${CMAKE_MATCH_1}")
 endif()
+
+# The manifest's paths are those of the real prefix, the stage left out: a staged install is
+# removed from its stage, and never from the prefix, where a package may have put the same
+# files. A DESTDIR given here must name the install's own stage.
+set(destdir "$ENV{DESTDIR}")
+if(NOT destdir STREQUAL "")
+    if(DEFINED ENV{PWD} AND IS_ABSOLUTE "$ENV{PWD}")
+        get_filename_component(destdir "${destdir}" ABSOLUTE BASE_DIR "$ENV{PWD}")
+    else()
+        get_filename_component(destdir "${destdir}" ABSOLUTE)
+    endif()
+    string(REGEX REPLACE "/+$" "" destdir "${destdir}")
+    if(NOT destdir STREQUAL staged_in)
+        if(staged_in STREQUAL "")
+            set(went "into its prefix itself, without DESTDIR")
+        else()
+            set(went "into DESTDIR ${staged_in}")
+        endif()
+        message(FATAL_ERROR "Nothing removed: the last install from ${BUILD_DIR} went ${went}, "
+                            "not into DESTDIR ${destdir}")
+    endif()
+endif()
+if(NOT staged_in STREQUAL "")
+    message(STATUS "The last install was staged: removing it from ${staged_in}")
+endif()
+
+function(remove_staged_file path)
+    remove_file("${staged_in}${path}")
+endfunction()
+
+file(READ "${manifest}" files)
+for_each_line("${files}" 0 remove_staged_file)
+# The directories the install made, again while a pass removes one, as a directory is empty
+# once those in it are gone.
+set(removed ON)
+while(removed AND NOT notes STREQUAL "")
+    set_property(GLOBAL PROPERTY removed_a_directory OFF)
+    for_each_line("${notes}" 2 remove_directory_if_empty)
+    get_property(removed GLOBAL PROPERTY removed_a_directory)
+endwhile()
 file(REMOVE "${manifest}" "${record}")

@@ -31,30 +31,31 @@ FrameTexts frame_texts(const DisplayLines& display_lines)
 // Never inlined, and aligned, so that the few bytes of the loop lie in one 64-byte block
 // wherever the linker puts the code: a loop that straddles two runs markedly slower on some
 // processors, so every build would pace differently.
-[[gnu::noinline, gnu::aligned(64)]] void pause_countdown()
+[[gnu::noinline, gnu::aligned(64)]] void pause_countdown(std::int32_t steps)
 {
     // volatile keeps every step: the countdown has no effect but the time it takes.
-    volatile std::int32_t countdown = pause_steps;
+    volatile std::int32_t countdown = steps;
     while (countdown > 0)
         countdown = countdown - 1;
 }
 
-void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console)
+void play_frame(std::int32_t scroll_offset, std::int32_t steps, DisplayLines& display_lines,
+                Console& console)
 {
     fill_window(scroll_offset, display_lines);
     console.show_frame(frame_texts(display_lines));
-    pause_countdown();
+    pause_countdown(steps);
     console.end_frame();
 }
 
-void run_animation(Console& console)
+void run_animation(Console& console, std::int32_t steps)
 {
     DisplayLines display_lines{};
     for (DisplayLine& display_line : display_lines)
         display_line.fill(' ');
     for (;;) {
         for (std::int32_t scroll_offset = first_scroll_offset; scroll_offset > 0; --scroll_offset)
-            play_frame(scroll_offset, display_lines, console);
+            play_frame(scroll_offset, steps, display_lines, console);
     }
 }
 

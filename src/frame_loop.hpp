@@ -13,6 +13,7 @@ namespace locomotive {
 // Picture column shown at screen column 0 in the first frame of a pass; the pass ends after
 // offset 1, so it has this many frames.
 inline constexpr std::int32_t first_scroll_offset = 243;
+// The steps of the pause countdown that paces every frame of the program.
 inline constexpr std::int32_t pause_steps = 10'000'000;
 
 using DisplayLine = std::array<char, window_width>;
@@ -25,13 +26,17 @@ void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines);
 // The texts of a frame showing `display_lines`: banner, ruler, the display lines, rail line.
 FrameTexts frame_texts(const DisplayLines& display_lines);
 
-// Counts down from pause_steps to 0: the only pacing of the animation.
-void pause_countdown();
+// Counts down from `steps` to 0: the only pacing of the animation.
+void pause_countdown(std::int32_t steps);
 
-// One frame: banner, ruler, the display lines for `scroll_offset`, rail line; its pause; its end.
-void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console);
+// One frame: banner, ruler, the display lines for `scroll_offset`, rail line; its pause of
+// `steps`; its end.
+void play_frame(std::int32_t scroll_offset, std::int32_t steps, DisplayLines& display_lines,
+                Console& console);
 
-// Passes of first_scroll_offset frames, one after another, until the process is interrupted.
-[[noreturn]] void run_animation(Console& console);
+// Passes of first_scroll_offset frames, one after another, each frame paused for `steps`, until
+// the process is interrupted. The program's main gives pause_steps; only a test build gives
+// fewer.
+[[noreturn]] void run_animation(Console& console, std::int32_t steps);
 
 }  // namespace locomotive

@@ -5,5 +5,5 @@
 
 int main()
 {
-    locomotive::run_animation(locomotive::process_console());
+    locomotive::run_animation(locomotive::process_console(), locomotive::pause_steps);
 }

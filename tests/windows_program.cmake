@@ -1,7 +1,7 @@
 # Checks that PROGRAM is a single-file 32-bit Windows console program: PE32, Intel 80386, the
 # console subsystem, no DLL besides the system's kernel32 and msvcrt, no kernel32 function that
-# Windows XP lacks, and no time stamp in its header.
-# usage: cmake -DOBJDUMP=... -DPROGRAM=... -P windows_program.cmake
+# Windows XP lacks, no time stamp in its header, and a version resource that carries VERSION.
+# usage: cmake -DOBJDUMP=... -DWINDRES=... -DVERSION=... -DPROGRAM=... -P windows_program.cmake
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p -f ${PROGRAM}
@@ -57,5 +57,40 @@ endforeach()
 if(NOT headers MATCHES "Time/Date[ \t]+Thu Jan  1 00:00:00 1970")
     message(FATAL_ERROR "${PROGRAM}: a time stamp in its header makes every build different")
 endif()
-message(STATUS "${PROGRAM}: single-file PE32 console program; imports ${imports}; kernel32: "
-               "${kernel32_functions}")
+
+# The version resource, read back from the program as a resource script: the numbers and the
+# texts that Explorer shows in the file's Properties.
+execute_process(COMMAND ${WINDRES} --input ${PROGRAM} --input-format coff --output-format rc
+    OUTPUT_VARIABLE resources RESULT_VARIABLE failed ERROR_VARIABLE errors)
+if(failed)
+    message(FATAL_ERROR "${WINDRES} could not read the resources of ${PROGRAM}: ${errors}")
+endif()
+string(REGEX REPLACE "[-+~].*$" "" numbers "${VERSION}")
+string(REPLACE "." ", " numbers "${numbers}")
+string(REGEX MATCHALL ", " parts "${numbers}")
+list(LENGTH parts parts)
+foreach(missing RANGE ${parts} 2)
+    string(APPEND numbers ", 0")
+endforeach()
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+foreach(expected "FILEVERSION ${numbers}
+" "PRODUCTVERSION ${numbers}
+"
+                 "VALUE \"FileVersion\", \"${version_pattern}\"
+"
+                 "VALUE \"ProductVersion\", \"${version_pattern}\"
+"
+                 "VALUE \"ProductName\", \"locomotive\"
+"
+                 "VALUE \"OriginalFilename\", \"locomotive\\.exe\"
+"
+                 "VALUE \"LegalCopyright\", \"Copyright [^\"
+]*MIT License\"
+")
+    if(NOT resources MATCHES "${expected}")
+        message(FATAL_ERROR "${PROGRAM}: no match for '${expected}' in its version resource:\n"
+                            "${resources}")
+    endif()
+endforeach()
+message(STATUS "${PROGRAM}: single-file PE32 console program, version ${VERSION}; imports "
+               "${imports}; kernel32: ${kernel32_functions}")

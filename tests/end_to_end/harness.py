@@ -8,6 +8,8 @@ runner finds the tests, for instance:
     LOCOMOTIVE_PROGRAM=build-dev/locomotive python3 -m unittest discover -s tests/end_to_end -v
 
 LOCOMOTIVE_PROGRAM: the program to test (required).
+LOCOMOTIVE_SHORT_PAUSE_PROGRAM: the same program built with a tenth of its pause, for the checks
+    that only wait for frames (SHORT_PAUSE_RUN); the program itself where it is not set.
 LOCOMOTIVE_WINE: Wine, for a Windows build; WINEPREFIX must be set too. Lines then end in CR LF,
     and the tests that need a POSIX terminal or signals are skipped.
 LOCOMOTIVE_EMULATOR: the command that runs a Linux build for another processor (qemu-user), as
@@ -39,8 +41,26 @@ PROGRAM = os.path.abspath(os.environ["LOCOMOTIVE_PROGRAM"])
 WINE = os.environ.get("LOCOMOTIVE_WINE") or None
 if WINE and "WINEPREFIX" not in os.environ:
     raise RuntimeError("LOCOMOTIVE_WINE needs WINEPREFIX set")
-# The command that runs the program: PROGRAM, after its emulator if it has one.
-RUN = [*shlex.split(os.environ.get("LOCOMOTIVE_EMULATOR", "")), PROGRAM]
+SHORT_PAUSE_PROGRAM = os.path.abspath(os.environ.get("LOCOMOTIVE_SHORT_PAUSE_PROGRAM") or PROGRAM)
+# The command that runs the program: PROGRAM, after its emulator if it has one. The checks of the
+# pace, of interrupts and stops during the pause and of a frame's cost run it; those that only
+# wait for frames run SHORT_PAUSE_RUN, the same program whose frames come ten times as fast.
+_EMULATOR = shlex.split(os.environ.get("LOCOMOTIVE_EMULATOR", ""))
+RUN = [*_EMULATOR, PROGRAM]
+SHORT_PAUSE_RUN = [*_EMULATOR, SHORT_PAUSE_PROGRAM]
+
+# Every program starts as an interactive shell starts it: SIGINT, SIGQUIT, SIGTSTP and SIGPIPE
+# (and SIGXFSZ, which Python ignores too) at their defaults and no signal blocked, however the
+# tests were started. A script's background job, for one, has SIGINT and SIGQUIT ignored, and a
+# program rightly keeps them so. spawn_on_terminal asks posix_spawn for that; subprocess's
+# children inherit this process's dispositions and mask, made so here (Python's own SIGINT
+# handler is the default after exec, and subprocess restores SIGPIPE and SIGXFSZ unless a test
+# says otherwise with restore_signals=False).
+DEFAULT_SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGPIPE, signal.SIGXFSZ)
+signal.signal(signal.SIGINT, signal.default_int_handler)
+signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+signal.signal(signal.SIGTSTP, signal.SIG_DFL)
+signal.pthread_sigmask(signal.SIG_SETMASK, [])
 
 PICTURE = [
     line[1:-1]
@@ -151,11 +171,12 @@ class Emulator:
 
 
 class PipeRun:
-    """The program with standard output a pipe; killed, and its standard error checked, at exit."""
+    """`command` (the program by default) with standard output a pipe; killed, and its standard
+    error checked, at exit."""
 
-    def __init__(self, test, args=(), **env):
+    def __init__(self, test, args=(), command=None, **env):
         self.test = test
-        command = [*([WINE] if WINE else []), *RUN, *args]
+        command = [*([WINE] if WINE else []), *(command or RUN), *args]
         self.process = subprocess.Popen(
             command,
             stdin=subprocess.PIPE,
@@ -237,7 +258,8 @@ def spawn_on_terminal(command, env, rows=24, columns=80, onlcr=True, report_fd=N
     if report_fd is not None:
         actions.append((os.POSIX_SPAWN_DUP2, report_fd, 3))
     try:
-        pid = os.posix_spawn(command[0], command, env, file_actions=actions, setsid=True)
+        pid = os.posix_spawn(command[0], command, env, file_actions=actions, setsid=True,
+                             setsigdef=DEFAULT_SIGNALS, setsigmask=())
     except BaseException:
         os.close(master)
         raise

@@ -2,12 +2,48 @@
 """End-to-end tests: interrupts and stops on a terminal, wherever they cut a frame."""
 import os
 import signal
+import subprocess
+import sys
 import time
 import unittest
+from pathlib import Path
 
 import pyte
 
-from harness import BLOCK_OFFSET, FRAMES_PER_PASS, WINE, TerminalRun, rendered, side_by_side
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, READ_TIMEOUT, WINE, TerminalRun, rendered,
+                     side_by_side)
+
+# The signals a program must get at their defaults, and not blocked.
+SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGPIPE, signal.SIGXFSZ)
+# A process that ignores and blocks them, as a script's background job may have some of them,
+# then starts cat as the harness starts programs: on a terminal, from a thread that blocks them
+# again, and through a pipe; it prints the two cats' /proc lines of ignored and blocked signals.
+PROBE = r"""
+import os, signal, subprocess, sys, threading
+signals = [int(number) for number in sys.argv[1:]]
+for number in signals:
+    signal.signal(number, signal.SIG_IGN)
+signal.pthread_sigmask(signal.SIG_BLOCK, signals)
+import harness
+def on_a_terminal():
+    signal.pthread_sigmask(signal.SIG_BLOCK, signals)
+    started.extend(harness.spawn_on_terminal(["/bin/cat", "/proc/self/status"], {}))
+started = []
+thread = threading.Thread(target=on_a_terminal)
+thread.start()
+thread.join()
+pid, master = started
+status = harness.Reader(master)
+text = b""
+while b"SigBlk" not in text or not text.endswith(b"\n"):
+    text += status.read_available()
+os.waitpid(pid, 0)
+piped = subprocess.run(["/bin/cat", "/proc/self/status"], capture_output=True, check=True)
+for where, text in (("terminal", text), ("pipe", piped.stdout)):
+    for line in text.decode().splitlines():
+        if line.startswith(("SigIgn:", "SigBlk:")):
+            print(where, line.replace(":", "").split()[0], line.split()[1])
+"""
 
 
 class Interrupted(unittest.TestCase):
@@ -69,6 +105,24 @@ class Interrupted(unittest.TestCase):
             self.assertLess(time.monotonic() - sent, 5.0)
             self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
             os.write(run.master, b"\x11")
+
+
+class StartedAsFromAnInteractiveShell(unittest.TestCase):
+    def test_the_harness_starts_programs_with_the_signals_at_their_defaults(self):
+        # Started from a script's background job, the tests would otherwise run programs that
+        # rightly keep Ctrl+C ignored; and Python itself ignores SIGPIPE and SIGXFSZ.
+        if not Path("/proc/self/status").exists():
+            self.skipTest("reads /proc")
+        probe = subprocess.run([sys.executable, "-c", PROBE, *map(str, map(int, SIGNALS))],
+                               cwd=Path(__file__).parent, capture_output=True, text=True,
+                               timeout=READ_TIMEOUT)
+        self.assertEqual(probe.returncode, 0, probe.stderr)
+        masks = {tuple(line.split()[:2]): int(line.split()[2], 16)
+                 for line in probe.stdout.splitlines()}
+        self.assertEqual(len(masks), 4, probe.stdout)
+        ours = sum(1 << (number - 1) for number in SIGNALS)
+        for (where, kind), mask in masks.items():
+            self.assertEqual(mask & ours, 0, f"{where}: {kind} {mask:#x}")
 
 
 if __name__ == "__main__":
