@@ -155,7 +155,8 @@ TEST(Resize, TheNextFrameStartsWhereTheTerminalMovedTheLastOneAndWhatItPulledBac
     // After the text sent before the next frame, the cursor is at the top-left corner of a
     // blank screen, and the history holds exactly the lines pulled back, in order: never a
     // row of the frame.
-    const TerminalControls controls = decide_controls(ansi_terminal(0), true);
+    const TerminalEntry entry = ansi_terminal(0);  // what the controls point into
+    const TerminalControls controls = decide_controls(entry, true);
     for (const Resized& c :
          {Resized{24, 13, 0}, Resized{24, 13, 10}, Resized{24, 13, 4}, Resized{60, 13, 36},
           Resized{10, 13, -4}, Resized{24, 9, 14}, Resized{12, 9, 2}, Resized{1, 0, 0}}) {
@@ -175,7 +176,8 @@ TEST(Resize, AWholeFrameInASmallWindowStartsAtTheLastOnesFirstRow)
     // In a window the frame does not fit, each frame is whole: from the last frame's first
     // row, wherever a terminal has moved it meanwhile (the lines it pulled back stay above),
     // at column 0.
-    const TerminalControls controls = decide_controls(ansi_terminal(0), true);
+    const TerminalEntry entry = ansi_terminal(0);  // what the controls point into
+    const TerminalControls controls = decide_controls(entry, true);
     for (const std::size_t pulled : {0U, 3U}) {
         for (const std::size_t cursor_row : {0U, 9U, 13U}) {
             HistoryScreen screen;
@@ -193,7 +195,8 @@ TEST(Start, ScrollsTheWholeWindowAtItsHeightNow)
 {
     // From home, 2 * rows - 1 line feeds push every row of a window of `rows` into the
     // history; where the height is not known, the entry's rows; at most 1,000.
-    const TerminalControls controls = decide_controls(ansi_terminal(24), true);
+    const TerminalEntry entry = ansi_terminal(24);  // what the controls point into
+    const TerminalControls controls = decide_controls(entry, true);
     using Case = std::pair<std::size_t, std::size_t>;
     for (const auto& [rows, scrolled] :
          {Case{0, 24}, Case{24, 24}, Case{60, 60}, Case{5, 5}, Case{5000, 1000}}) {
