@@ -39,8 +39,8 @@ FrameTexts frame_texts(const DisplayLines& display_lines)
         countdown = countdown - 1;
 }
 
-void play_frame(std::int32_t scroll_offset, std::int32_t steps, DisplayLines& display_lines,
-                Console& console)
+void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console,
+                std::int32_t steps)
 {
     fill_window(scroll_offset, display_lines);
     console.show_frame(frame_texts(display_lines));
@@ -55,7 +55,7 @@ void run_animation(Console& console, std::int32_t steps)
         display_line.fill(' ');
     for (;;) {
         for (std::int32_t scroll_offset = first_scroll_offset; scroll_offset > 0; --scroll_offset)
-            play_frame(scroll_offset, steps, display_lines, console);
+            play_frame(scroll_offset, display_lines, console, steps);
     }
 }
 

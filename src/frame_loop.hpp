@@ -31,8 +31,8 @@ void pause_countdown(std::int32_t steps);
 
 // One frame: banner, ruler, the display lines for `scroll_offset`, rail line; its pause of
 // `steps`; its end.
-void play_frame(std::int32_t scroll_offset, std::int32_t steps, DisplayLines& display_lines,
-                Console& console);
+void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console,
+                std::int32_t steps);
 
 // Passes of first_scroll_offset frames, one after another, each frame paused for `steps`, until
 // the process is interrupted. The program's main gives pause_steps; only a test build gives

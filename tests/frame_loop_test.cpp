@@ -96,7 +96,7 @@ TEST(Frame, ShowsElevenTextsAsOneFrameThenEndsIt)
 {
     RecordingConsole console;
     DisplayLines lines = after_last_frame();
-    play_frame(241, 1, lines, console);
+    play_frame(241, lines, console, 1);
 
     std::vector<std::string> expected{std::string(banner), std::string(79, '_') + " "};
     for (std::size_t row = 0; row < picture_row_count; ++row)

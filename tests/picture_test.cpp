@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "picture.hpp"
@@ -136,7 +137,8 @@ TEST(Picture, IsItsOwnMirrorImageButForTheMarksAndTheRoofEdge)
 
 TEST(Texts, RulerIsOneColumnWiderAndEndsInABlank)
 {
-    ASSERT_EQ(ruler.size(), window_width + 1);
+    // Its size is its type's; what it says is the text a frame writes.
+    EXPECT_EQ(as_text(ruler), std::string(window_width, '_') + ' ');
     EXPECT_EQ(std::count(ruler.begin(), ruler.end(), '_'), 79);
     EXPECT_EQ(ruler.back(), ' ');
     EXPECT_EQ(std::count(rail_line.begin(), rail_line.end(), horizontal_glyph), 79);

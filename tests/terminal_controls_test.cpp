@@ -313,7 +313,9 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
     };
     const std::vector<Case> cases{
         {"single steps shorter", [](TerminalEntry&) {}, "<r> <l> <u> <d> <i> cup2,3 yes"},
-        {"counted ones shorter",
+        // NamedMotions spells a motion with its count: "cuf1" here is cuf with 1, not the
+        // single step cuf1, which is "<longer>".
+        {"counted ones shorter: cuf, cub, cuu, cud and ich with 1",
          [](TerminalEntry& e) {
              for (const Cap single : {Cap::right, Cap::left, Cap::up, Cap::down, Cap::insert_one})
                  capability(e, single) = ControlString("<longer>");

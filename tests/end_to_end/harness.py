@@ -5,11 +5,13 @@ program run through a pipe and on a pseudo-terminal.
 The program and how to run it come from the environment, as CTest sets it, so that any test
 runner finds the tests, for instance:
 
-    LOCOMOTIVE_PROGRAM=build-dev/locomotive python3 -m unittest discover -s tests/end_to_end -v
+    LOCOMOTIVE_PROGRAM=build-dev/locomotive \
+    LOCOMOTIVE_SHORT_PAUSE_PROGRAM=build-dev/tests/locomotive_short_pause \
+    python3 -m unittest discover -s tests/end_to_end -v
 
 LOCOMOTIVE_PROGRAM: the program to test (required).
-LOCOMOTIVE_SHORT_PAUSE_PROGRAM: the same program built with a tenth of its pause, for the checks
-    that only wait for frames (SHORT_PAUSE_RUN); the program itself where it is not set.
+LOCOMOTIVE_SHORT_PAUSE_PROGRAM: the same program built with a hundredth of its pause, for the
+    checks that only wait for frames (SHORT_PAUSE_RUN); the program itself where it is not set.
 LOCOMOTIVE_WINE: Wine, for a Windows build; WINEPREFIX must be set too. Lines then end in CR LF,
     and the tests that need a POSIX terminal or signals are skipped.
 LOCOMOTIVE_EMULATOR: the command that runs a Linux build for another processor (qemu-user), as
@@ -28,6 +30,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -43,8 +46,8 @@ if WINE and "WINEPREFIX" not in os.environ:
     raise RuntimeError("LOCOMOTIVE_WINE needs WINEPREFIX set")
 SHORT_PAUSE_PROGRAM = os.path.abspath(os.environ.get("LOCOMOTIVE_SHORT_PAUSE_PROGRAM") or PROGRAM)
 # The command that runs the program: PROGRAM, after its emulator if it has one. The checks of the
-# pace, of interrupts and stops during the pause and of a frame's cost run it; those that only
-# wait for frames run SHORT_PAUSE_RUN, the same program whose frames come ten times as fast.
+# pace and of interrupts and stops during the pause run it; those that only wait for frames run
+# SHORT_PAUSE_RUN, the same program with a hundredth of the pause.
 _EMULATOR = shlex.split(os.environ.get("LOCOMOTIVE_EMULATOR", ""))
 RUN = [*_EMULATOR, PROGRAM]
 SHORT_PAUSE_RUN = [*_EMULATOR, SHORT_PAUSE_PROGRAM]
@@ -61,6 +64,12 @@ signal.signal(signal.SIGINT, signal.default_int_handler)
 signal.signal(signal.SIGQUIT, signal.SIG_DFL)
 signal.signal(signal.SIGTSTP, signal.SIG_DFL)
 signal.pthread_sigmask(signal.SIG_SETMASK, [])
+
+# The trials of a test share this process's interpreter lock, which a thread rendering frames
+# holds for 5 ms at a time by default. A pseudo-terminal gives at most 4 KiB a read, and a
+# reader must sometimes read a full buffer's worth in a hurry (a program's restore waits 250 ms
+# for room), so threads take turns more often.
+sys.setswitchinterval(0.0005)
 
 PICTURE = [
     line[1:-1]
@@ -209,8 +218,13 @@ class PipeRun:
                     f"frame {number} (offset {offset}): "
                     + describe_difference(got, want, codec)
                 )
-            # A redirected clear is a form feed; Wine's "cls" writes nothing to a pipe.
-            if not WINE or self.output.peek(1) == b"\f":
+            # A redirected clear is a form feed; Wine's "cls" writes nothing to a pipe: there
+            # the next frame follows, which starts with a line end.
+            clear = self.output.peek(1)
+            if WINE and clear != b"\f":
+                self.test.assertEqual(clear, line_end[:1].encode(),
+                                      f"neither a clear nor the next frame after frame {number}")
+            else:
                 self.test.assertEqual(self.output.read(1), b"\f", f"clear after frame {number}")
 
 
@@ -268,72 +282,101 @@ def spawn_on_terminal(command, env, rows=24, columns=80, onlcr=True, report_fd=N
     return pid, master
 
 
-class TerminalRun:
-    """The program on a pseudo-terminal of its own (80x24 unless told), as its controlling
-    terminal."""
+REST = (13, 0)  # where the cursor rests after a frame: under the rail line
+WAIT = 10.0  # seconds; a deadline for what takes milliseconds, generous for a loaded machine
 
-    def __init__(self, command=None, rows=24, columns=80, **env):
-        command = command or RUN
-        self.pid, self.master = spawn_on_terminal(command, clean_environment(**env), rows, columns)
-        self.output = Reader(self.master)
+
+def at_rest(screen):
+    """Whether the cursor of `screen` is where it rests between frames."""
+    return (screen.cursor.y, screen.cursor.x) == REST
+
+
+class PseudoTerminal:
+    """`command` in a session of its own on a pseudo-terminal of its own, as its controlling
+    terminal (see spawn_on_terminal), and the one way its output is read: `read`. All it writes
+    is kept in `received` and, where an `emulator` is given, rendered by it as it comes. Killed
+    at exit if it has not ended."""
+
+    def __init__(self, command, env, rows=24, columns=80, onlcr=True, report_fd=None,
+                 emulator=None):
+        self.pid, self.master = spawn_on_terminal(command, env, rows, columns, onlcr, report_fd)
+        self.emulator = emulator
+        self.screen = emulator.screen if emulator else None
         self.received = b""
-        self.screen = None  # what read_frames renders, from the first byte on
+        self.ended = False  # no process has the terminal open any more, and all it got is read
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         if self.pid is not None:
-            os.kill(self.pid, signal.SIGKILL)
-            self.wait_for_end()
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            os.waitpid(self.pid, 0)
+            self.pid = None
         os.close(self.master)
 
-    def read_frames(self, count):
-        """What the program wrote up to the end of frame `count` of its first pass. Where the
-        frames up to it are drawn whole, that is its last line end; where frames after the
-        first are drawn as what changed, the end of the piece of output that completed frame
-        `count`: the screen shows its shape (which cells are not blank) with the cursor at its
-        rest. The output is rendered in pieces, each up to an escape sequence or after a line
-        end, as a read may bring many frames where the reader has fallen behind."""
-        if count > FRAMES_PER_PASS:
-            raise ValueError("frames of the first pass only")
-        want = frame_shape(offsets(count)[-1])
-        if self.screen is None:
-            self.emulator = Emulator(utf8=True)
-            self.screen = self.emulator.screen
-            self.rendered_up_to = 0
+    def read(self, timeout):
+        """What comes within `timeout` seconds, one read's worth; b"" if nothing does."""
+        if self.ended or not select.select([self.master], [], [], timeout)[0]:
+            return b""
+        try:
+            chunk = os.read(self.master, 65536)
+        except OSError:  # EIO: the terminal's programs have all gone
+            chunk = b""
+        self.ended = not chunk
+        self.received += chunk
+        if self.emulator is not None:
+            self.emulator.feed(chunk)
+        return chunk
+
+    def read_available(self, seconds=READ_TIMEOUT):
+        """What has come, once at least a byte has; fails if none comes within `seconds`."""
+        deadline = time.monotonic() + seconds
         while True:
-            cut = self.whole_frame_end(count)
-            if cut is not None:
-                return self.received[:cut]
-            while self.rendered_up_to < len(self.received):
-                start = self.rendered_up_to
-                data = self.received
-                ends = [data.find(b"\033", start + 1), data.find(b"\n", start) + 1]
-                end = min([e for e in ends if e > start] or [len(data)])
-                was_at_rest = self.at_rest()
-                self.emulator.feed(self.received[start:end])
-                self.rendered_up_to = end
-                if count > 1 and not was_at_rest and self.at_rest() \
-                        and screen_shape(self.screen) == want:
-                    return self.received[:end]
-            self.received += self.output.read_available()
+            chunk = self.read(max(0.0, deadline - time.monotonic()))
+            if chunk:
+                return chunk
+            if self.ended:
+                raise AssertionError("output ended")
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"no output for {seconds} s")
 
-    def at_rest(self):
-        return (self.screen.cursor.y, self.screen.cursor.x) == (13, 0)
+    def drain(self, timeout=0.0):
+        """Reads what comes until nothing more does within `timeout` seconds."""
+        while self.read(timeout):
+            timeout = 0.0
 
-    def whole_frame_end(self, count):
-        """Where frame `count` ends if it and those before it were written whole, else None."""
-        cut = -1
-        for _ in range(count):
-            cut = self.received.find(BANNER_TEXT, cut + 1)
-            if cut < 0:
-                return None
-        for _ in range(12):  # the banner's own, then the ruler's to the rail line's
-            cut = self.received.find(b"\n", cut + 1)
-            if cut < 0:
-                return None
-        return cut + 1
+    def read_for(self, seconds):
+        """Reads what comes for `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if not self.read(max(0.0, deadline - time.monotonic())) and self.ended:
+                time.sleep(max(0.0, deadline - time.monotonic()))
+
+    def wait_for(self, predicate, seconds=WAIT):
+        """Reads what comes until `predicate()` holds; false if it does not within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while not predicate():
+            if time.monotonic() > deadline:
+                return False
+            if not self.read(0.05) and self.ended:
+                time.sleep(0.05)
+        return True
+
+    def wait_for_end(self):
+        """The wait status once the program has ended, reading its output meanwhile."""
+        deadline = time.monotonic() + READ_TIMEOUT
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.pid = None
+                self.drain()
+                return status
+            self.drain(0.01)
+        raise AssertionError("the program did not end")
 
     def wait_until_writes_block(self):
         """Waits, not reading, until the program sleeps in a write because the terminal's
@@ -350,28 +393,97 @@ class TerminalRun:
             time.sleep(0.02)
             asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
 
-    def wait_for_end(self):
-        """The wait status once the program has ended, keeping its output meanwhile."""
-        deadline = time.monotonic() + READ_TIMEOUT
-        while time.monotonic() < deadline:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.pid = None
-                self.drain()
-                return status
-            self.drain(0.01)
-        raise AssertionError("the program did not end")
 
-    def drain(self, timeout=0.0):
-        while select.select([self.master], [], [], timeout)[0]:
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:  # a terminal whose program has gone
-                return
-            if not chunk:
-                return
-            self.received += chunk
-            timeout = 0.0
+class _Output:
+    """A terminal's output read as Reader reads a pipe, through the terminal's own read."""
+
+    def __init__(self, terminal):
+        self.terminal = terminal
+        self.pending = b""
+
+    def _fill(self, count):
+        while len(self.pending) < count:
+            self.pending += self.terminal.read_available()
+
+    def read(self, count):
+        self._fill(count)
+        data, self.pending = self.pending[:count], self.pending[count:]
+        return data
+
+    def peek(self, count):
+        self._fill(count)
+        return self.pending[:count]
+
+    def read_available(self):
+        self._fill(1)
+        data, self.pending = self.pending, b""
+        return data
+
+
+class TerminalRun(PseudoTerminal):
+    """`command` (the program by default) on a pseudo-terminal of its own (80x24 unless told),
+    as its controlling terminal, its frames read as bytes (read_frames)."""
+
+    def __init__(self, command=None, rows=24, columns=80, **env):
+        super().__init__(command or RUN, clean_environment(**env), rows, columns)
+        self.output = _Output(self)  # its bytes as a pipe's, for those who read them so
+        self.screen = None  # what read_frames renders, from the first byte on
+
+    def read_frames(self, count):
+        """What the program wrote up to the end of frame `count` of its first pass. Where the
+        frames up to it are drawn whole, that is its last line end; where frames after the
+        first are drawn as what changed, the end of the piece of output that completed frame
+        `count`: the screen shows its shape (which cells are not blank) with the cursor at its
+        rest. The output is rendered in pieces, each up to an escape sequence or after a line
+        end, as a read may bring many frames where the reader has fallen behind. Fails once
+        more frames have come to rest than `count` without showing it."""
+        if count > FRAMES_PER_PASS:
+            raise ValueError("frames of the first pass only")
+        want = frame_shape(offsets(count)[-1])
+        if self.screen is None:
+            self.frame_emulator = Emulator(utf8=True)
+            self.screen = self.frame_emulator.screen
+            self.rendered_up_to = 0
+            self.rests = 0  # how often the cursor came to rest: once a frame that changed
+            # something, and once more as the start scrolls the screen past the rest's line
+        while True:
+            cut = self.whole_frame_end(count)
+            if cut is not None:
+                return self.received[:cut]
+            while self.rendered_up_to < len(self.received):
+                start = self.rendered_up_to
+                data = self.received
+                ends = [data.find(b"\033", start + 1), data.find(b"\n", start) + 1]
+                end = min([e for e in ends if e > start] or [len(data)])
+                was_at_rest = at_rest(self.screen)
+                self.frame_emulator.feed(self.received[start:end])
+                self.rendered_up_to = end
+                if was_at_rest or not at_rest(self.screen):
+                    continue
+                self.rests += 1
+                shape = screen_shape(self.screen)
+                if count > 1 and shape == want:
+                    return self.received[:end]
+                if count > 1 and self.rests > count + 1:
+                    raise AssertionError(f"frame {count} never shown: "
+                                         + describe_screen_difference(shape, want))
+            self.read_available()
+
+    def at_rest(self):
+        return at_rest(self.screen)
+
+    def whole_frame_end(self, count):
+        """Where frame `count` ends if it and those before it were written whole, else None."""
+        cut = -1
+        for _ in range(count):
+            cut = self.received.find(BANNER_TEXT, cut + 1)
+            if cut < 0:
+                return None
+        for _ in range(12):  # the banner's own, then the ruler's to the rail line's
+            cut = self.received.find(b"\n", cut + 1)
+            if cut < 0:
+                return None
+        return cut + 1
 
 
 BANNER_TEXT = BANNER.strip().encode()
@@ -423,11 +535,30 @@ def frame_shape(offset):
             for line in lines + [""] * (24 - len(lines))]
 
 
+def screen_lines(screen):
+    """The lines `screen` shows, as pyte's `display` gives them where every character takes
+    one column, as every one of the frames' does, but from the cells written only: a replay asks
+    for them after every write."""
+    lines = []
+    for y in range(screen.lines):
+        cells = [" "] * screen.columns
+        for x, cell in screen.buffer[y].items():
+            if x < screen.columns:
+                cells[x] = cell.data
+        lines.append("".join(cells))
+    return lines
+
+
 def screen_shape(screen):
     """Which cells of `screen` are not blank: a character, or reverse video."""
-    return ["".join(" " if line[x].data == " " and not line[x].reverse else "#"
-                    for x in range(screen.columns))
-            for line in (screen.buffer[y] for y in range(screen.lines))]
+    lines = []
+    for y in range(screen.lines):
+        cells = [" "] * screen.columns
+        for x, cell in screen.buffer[y].items():
+            if x < screen.columns and (cell.data != " " or cell.reverse):
+                cells[x] = "#"
+        lines.append("".join(cells))
+    return lines
 
 
 def describe_screen_difference(got, want):
@@ -453,8 +584,6 @@ BLOCK_OFFSET = 114
 
 
 # The program rendered as it writes, on terminals that shrink as xterm does or keep a history.
-REST = (13, 0)  # where the cursor rests after a frame: under the rail line
-WAIT = 10.0  # seconds; a deadline for what takes milliseconds, generous for a loaded machine
 
 
 def appearance(term, locale):
@@ -481,8 +610,7 @@ def frame_screens(term, locale, rows=24, columns=80):
 
 def whole_frame_shown(screen, screens):
     """The offset of the whole frame that `screen` shows with the cursor at rest, or None."""
-    at_rest = (screen.cursor.y, screen.cursor.x) == REST
-    return screens.get(tuple(screen.display)) if at_rest else None
+    return screens.get(tuple(screen_lines(screen))) if at_rest(screen) else None
 
 
 def describe(screen):
@@ -511,7 +639,7 @@ class ShrinkingScreen(pyte.Screen):
         self.dirty.update(range(lines))
 
 
-class Terminal:
+class Terminal(PseudoTerminal):
     """`command` (the program by default) on a pseudo-terminal of its own, which has `rows` and
     `columns` and, without `onlcr`, a driver that adds no carriage return before the command
     starts; rendered as it writes by a terminal emulator of that size (with a history of
@@ -519,56 +647,15 @@ class Terminal:
 
     def __init__(self, term, locale, rows=24, columns=80, onlcr=True, history=None,
                  command=None, report_fd=None):
-        command = command or RUN
         env = clean_environment(LC_ALL=locale, **({"TERM": term} if term else {}))
-        self.pid, self.master = spawn_on_terminal(command, env, rows, columns, onlcr, report_fd)
-        self.emulator = Emulator("UTF-8" in locale,
-                                 pyte.HistoryScreen(columns, rows, history=history) if history
-                                 else ShrinkingScreen(columns, rows))
-        self.screen = self.emulator.screen
-        self.received = b""
-        self.ended = False
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        os.waitpid(self.pid, 0)
-        os.close(self.master)
+        emulator = Emulator("UTF-8" in locale,
+                            pyte.HistoryScreen(columns, rows, history=history) if history
+                            else ShrinkingScreen(columns, rows))
+        super().__init__(command or RUN, env, rows, columns, onlcr, report_fd, emulator)
 
     def feed(self, data):
         self.received += data
         self.emulator.feed(data)
-
-    def read(self, timeout):
-        """Renders what comes within `timeout` seconds, one read's worth."""
-        if self.ended or not select.select([self.master], [], [], timeout)[0]:
-            return b""
-        try:
-            chunk = os.read(self.master, 65536)
-        except OSError:  # the terminal's programs have all gone
-            chunk = b""
-        self.ended = not chunk
-        self.feed(chunk)
-        return chunk
-
-    def read_for(self, seconds):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            self.read(max(0.0, deadline - time.monotonic()))
-
-    def wait_for(self, predicate, seconds=WAIT):
-        """Renders what comes until `predicate()` holds; false if it does not within `seconds`."""
-        deadline = time.monotonic() + seconds
-        while not predicate():
-            if time.monotonic() > deadline:
-                return False
-            self.read(0.05)
-        return True
 
     def resize(self, rows, columns):
         """The window resized: the emulator's screen first, then the driver's size, which sends
@@ -577,7 +664,7 @@ class Terminal:
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def shown(self):
-        return tuple(self.screen.display)
+        return tuple(screen_lines(self.screen))
 
     def whole_frame_shown(self, screens):
         return whole_frame_shown(self.screen, screens)

@@ -14,7 +14,8 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (READ_TIMEOUT, RUN, WINE, Reader, clean_environment, dumb_terminal_frames,
+from harness import (READ_TIMEOUT, SHORT_PAUSE_RUN, WINE, Reader, clean_environment,
+                     dumb_terminal_frames,
                      expected_frame, offsets, side_by_side)
 
 # In the C locale a frame through a pipe or into a file is 836 bytes and its form feed.
@@ -75,7 +76,7 @@ class WhenOutputFailsForGood(unittest.TestCase):
             self.skipTest("POSIX faults")
 
     def run_program(self, stdout, **options):
-        return subprocess.Popen(RUN, stdout=stdout, stderr=subprocess.PIPE,
+        return subprocess.Popen(SHORT_PAUSE_RUN, stdout=stdout, stderr=subprocess.PIPE,
                                 env=clean_environment(LC_ALL="C"), **options)
 
     def expect_failure(self, process, reason):
@@ -105,7 +106,7 @@ class WhenOutputFailsForGood(unittest.TestCase):
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
             signal.signal(signal.SIGHUP, signal.SIG_IGN)
 
-        process = subprocess.Popen(RUN, stdin=slave, stdout=slave, stderr=errors_write,
+        process = subprocess.Popen(SHORT_PAUSE_RUN, stdin=slave, stdout=slave, stderr=errors_write,
                                    env=clean_environment(LC_ALL="C", TERM="xterm-256color"),
                                    preexec_fn=on_the_terminal)
         os.close(slave)
@@ -128,7 +129,7 @@ class WhenOutputFillsUp(unittest.TestCase):
 
     def capture(self, path, **options):
         with open(path, "wb") as file:
-            process = subprocess.Popen(RUN, stdout=file, stderr=subprocess.PIPE,
+            process = subprocess.Popen(SHORT_PAUSE_RUN, stdout=file, stderr=subprocess.PIPE,
                                        env=clean_environment(LC_ALL="C"), **options)
         status = wait(process)
         errors = process.stderr.read()
@@ -198,7 +199,7 @@ class WhenOutputFillsUp(unittest.TestCase):
                                             stdout=subprocess.PIPE, text=True, **options)
                 self.assertEqual(appender.stdout.readline(), "started\n")
             process = subprocess.Popen(["sh", "-c", 'file=$1; shift; exec "$@" >> "$file"', "sh",
-                                        str(path), *RUN], stderr=subprocess.PIPE,
+                                        str(path), *SHORT_PAUSE_RUN], stderr=subprocess.PIPE,
                                        env=clean_environment(LC_ALL="C"), **options)
             status = wait(process)
             errors = process.stderr.read()
@@ -255,7 +256,8 @@ class WhenOutputIsNonBlocking(unittest.TestCase):
     def test_a_pipe(self):
         readable, writable = os.pipe()
         fcntl.fcntl(writable, fcntl.F_SETFL, fcntl.fcntl(writable, fcntl.F_GETFL) | os.O_NONBLOCK)
-        process = subprocess.Popen(RUN, stdout=writable, env=clean_environment(LC_ALL="C"))
+        process = subprocess.Popen(SHORT_PAUSE_RUN, stdout=writable,
+                                   env=clean_environment(LC_ALL="C"))
         os.close(writable)
         try:
             want = whole_frames(b"\0" * 150 * FRAME_SIZE)
@@ -269,7 +271,8 @@ class WhenOutputIsNonBlocking(unittest.TestCase):
         # A dumb terminal gets the frames as they are, one after another.
         master, slave = pty.openpty()
         fcntl.fcntl(slave, fcntl.F_SETFL, fcntl.fcntl(slave, fcntl.F_GETFL) | os.O_NONBLOCK)
-        process = subprocess.Popen(RUN, stdout=slave, env=clean_environment(LC_ALL="C", TERM="dumb"))
+        process = subprocess.Popen(SHORT_PAUSE_RUN, stdout=slave,
+                                   env=clean_environment(LC_ALL="C", TERM="dumb"))
         os.close(slave)
         try:
             want = dumb_terminal_frames(150)
@@ -284,7 +287,8 @@ class OnWindowsRedirected(unittest.TestCase):
     def test_a_reader_gone_ends_the_program(self):
         if not WINE:
             self.skipTest("the Windows program")
-        process = subprocess.Popen([WINE, *RUN], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        process = subprocess.Popen([WINE, *SHORT_PAUSE_RUN], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE,
                                    env=clean_environment())
         Reader(process.stdout.fileno()).read(1000)
         process.stdout.close()

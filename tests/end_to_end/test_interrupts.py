@@ -10,8 +10,8 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, READ_TIMEOUT, WINE, TerminalRun, rendered,
-                     side_by_side)
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, READ_TIMEOUT, RUN, SHORT_PAUSE_RUN, WINE,
+                     TerminalRun, rendered, side_by_side)
 
 # The signals a program must get at their defaults, and not blocked.
 SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGPIPE, signal.SIGXFSZ)
@@ -19,7 +19,7 @@ SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGPIPE, signal
 # then starts cat as the harness starts programs: on a terminal, from a thread that blocks them
 # again, and through a pipe; it prints the two cats' /proc lines of ignored and blocked signals.
 PROBE = r"""
-import os, signal, subprocess, sys, threading
+import signal, subprocess, sys, threading
 signals = [int(number) for number in sys.argv[1:]]
 for number in signals:
     signal.signal(number, signal.SIG_IGN)
@@ -27,17 +27,14 @@ signal.pthread_sigmask(signal.SIG_BLOCK, signals)
 import harness
 def on_a_terminal():
     signal.pthread_sigmask(signal.SIG_BLOCK, signals)
-    started.extend(harness.spawn_on_terminal(["/bin/cat", "/proc/self/status"], {}))
+    started.append(harness.PseudoTerminal(["/bin/cat", "/proc/self/status"], {}))
 started = []
 thread = threading.Thread(target=on_a_terminal)
 thread.start()
 thread.join()
-pid, master = started
-status = harness.Reader(master)
-text = b""
-while b"SigBlk" not in text or not text.endswith(b"\n"):
-    text += status.read_available()
-os.waitpid(pid, 0)
+with started[0] as cat:
+    cat.wait_for(lambda: cat.ended, harness.READ_TIMEOUT)
+    text = cat.received
 piped = subprocess.run(["/bin/cat", "/proc/self/status"], capture_output=True, check=True)
 for where, text in (("terminal", text), ("pipe", piped.stdout)):
     for line in text.decode().splitlines():
@@ -62,11 +59,14 @@ class Interrupted(unittest.TestCase):
         self.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
 
     def interrupted(self, term, locale, interrupt, delay, blocked):
-        """One run, interrupted: outside UTF-8 once the full blocks are shown in reverse video,
-        in UTF-8, where nothing is, after a dozen frames of updates."""
-        with TerminalRun(LC_ALL=locale, TERM=term) as run:
+        """One run, interrupted. At a moment of a frame: the program's own, with its pause,
+        after a dozen frames of updates (the terminal's state between frames is the same in
+        every frame). While its writes are blocked, in the middle of a frame: the program with
+        the short pause, which gets there sooner, outside UTF-8 once the full blocks have been
+        shown in reverse video (in UTF-8 nothing is)."""
+        with TerminalRun(SHORT_PAUSE_RUN if blocked else RUN, LC_ALL=locale, TERM=term) as run:
             utf8 = locale == "C.UTF-8"
-            run.read_frames(12 if utf8 else FRAMES_PER_PASS - BLOCK_OFFSET + 1)
+            run.read_frames(FRAMES_PER_PASS - BLOCK_OFFSET + 1 if blocked and not utf8 else 12)
             if blocked:
                 run.wait_until_writes_block()
             else:
@@ -94,7 +94,7 @@ class Interrupted(unittest.TestCase):
 
     def test_a_signal_while_output_is_stopped_acts_at_once(self):
         # Ctrl+S stops the terminal's output; the handler does not wait for a Ctrl+Q.
-        with TerminalRun(LC_ALL="C", TERM="xterm-256color") as run:
+        with TerminalRun(SHORT_PAUSE_RUN, LC_ALL="C", TERM="xterm-256color") as run:
             run.read_frames(2)
             os.write(run.master, b"\x13")
             time.sleep(1.0)  # the program's writes block meanwhile

@@ -10,8 +10,8 @@ import time
 import unittest
 
 
-from harness import (READ_TIMEOUT, RUN, TERMINALS, WINE, Emulator, TerminalRun, block_cells,
-                     expected_screen, rendered, reversed_cells)
+from harness import (READ_TIMEOUT, SHORT_PAUSE_RUN, TERMINALS, WINE, Emulator, TerminalRun,
+                     block_cells, expected_screen, rendered, reversed_cells, screen_lines)
 
 # The frames that show full blocks, in a cab window.
 BLOCK_FRAMES = [offset for offset in range(1, 244) if block_cells(offset)]
@@ -60,7 +60,7 @@ class InTmux(unittest.TestCase):
         self.tmux("send-keys", "-t", "t", "seq 300", "Enter")
         self.wait_for(lambda: self.history_size() >= 270, "seq's lines")
         before = self.history_size()
-        self.tmux("send-keys", "-t", "t", shlex.join(RUN), "Enter")
+        self.tmux("send-keys", "-t", "t", shlex.join(SHORT_PAUSE_RUN), "Enter")
         self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
         time.sleep(0.5)
         started = self.history_size()
@@ -92,14 +92,15 @@ class InTmux(unittest.TestCase):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal
         # it is attached to lacks it: a blank in reverse video.
         self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
-                  "env", "LC_ALL=C", *RUN)
+                  "env", "LC_ALL=C", *SHORT_PAUSE_RUN)
         lookalikes = dict(TERMINALS)[self.tmux("show-options", "-gv", "default-terminal").strip()]
         frames = {offset: expected_screen(offset, lookalikes, True) for offset in BLOCK_FRAMES}
         deadline = time.monotonic() + READ_TIMEOUT
         while True:
             capture = self.capture()
             screen = self.rendered_pane(capture)
-            shown = [offset for offset, frame in frames.items() if screen.display == frame]
+            lines = screen_lines(screen)
+            shown = [offset for offset, frame in frames.items() if lines == frame]
             if shown:
                 break
             self.assertLess(time.monotonic(), deadline, "no whole frame with the cab windows")
@@ -127,7 +128,7 @@ class InScreen(unittest.TestCase):
         os.chmod(sockets, 0o700)  # as screen demands of its socket directory
         self.addCleanup(self.quit_screen, sockets)
         command = [shutil.which("screen"), "-q", "-S", "locomotive-test", "-c", "/dev/null",
-                   "/usr/bin/env", "LC_ALL=C", *RUN]
+                   "/usr/bin/env", "LC_ALL=C", *SHORT_PAUSE_RUN]
         frames = {offset: expected_screen(offset, "═", True) for offset in BLOCK_FRAMES}
         emulator = Emulator(utf8=False)
         screen = emulator.screen
@@ -136,8 +137,9 @@ class InScreen(unittest.TestCase):
             deadline = time.monotonic() + READ_TIMEOUT
             while not shown:
                 self.assertLess(time.monotonic(), deadline, "no whole frame with the cab windows")
-                emulator.feed(run.output.read_available())
-                shown = [offset for offset, frame in frames.items() if screen.display == frame]
+                emulator.feed(run.read_available())
+                lines = screen_lines(screen)
+                shown = [offset for offset, frame in frames.items() if lines == frame]
         self.assertEqual(reversed_cells(screen), block_cells(shown[0]))
 
 

@@ -3,10 +3,7 @@
 whole frame and nothing else, frame after frame through more than a pass; and a window too
 small for a frame, or resized, gets whole frames."""
 import fcntl
-import os
 import re
-import select
-import signal
 import struct
 import tempfile
 import termios
@@ -16,10 +13,10 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BANNER_TEXT, FRAMES_PER_PASS, READ_TIMEOUT, RUN, TERMINALS, WINE, Emulator,
-                     block_cells, clean_environment, describe_screen_difference, expected_screen,
-                     frame_shape, in_normal_character_set, offsets, reversed_cells, screen_shape,
-                     side_by_side, spawn_on_terminal, traced)
+from harness import (BANNER_TEXT, FRAMES_PER_PASS, RUN, SHORT_PAUSE_RUN, TERMINALS, WINE, Emulator,
+                     PseudoTerminal, at_rest, block_cells, clean_environment,
+                     describe_screen_difference, expected_screen, in_normal_character_set,
+                     reversed_cells, screen_lines, side_by_side, traced)
 
 # strace -ttt -xx: "[PID ]SECONDS write(1, "\x1b\x5b...", SIZE) = SIZE"
 WRITE = re.compile(r'^(?:\d+ +)?(\d+\.\d+) write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) = (\d+)$')
@@ -33,64 +30,40 @@ def is_whole(data):
     return BANNER_TEXT in data
 
 
-class TracedRun:
-    """The program under strace on a pseudo-terminal of its own, which has `rows` and
-    `columns` before the program starts; every write the program makes is in the trace."""
+class TracedRun(PseudoTerminal):
+    """The program (`command`, RUN by default) under strace on a pseudo-terminal of its own,
+    which has `rows` and `columns` before the program starts; every write the program makes is
+    in the trace, which tells how far the program has come."""
 
-    def __init__(self, trace, rows=ROWS, columns=COLUMNS, **env):
+    def __init__(self, trace, rows=ROWS, columns=COLUMNS, command=None, **env):
         self.trace = trace
-        command = traced(trace, RUN, "-f", "-s", "1000000", "-xx")
-        self.pid, self.master = spawn_on_terminal(command, clean_environment(**env), rows,
-                                                  columns)
-        self.received = b""
-        # What the reader has seen, to tell how far the program has come.
-        self.emulator = Emulator(True, pyte.Screen(columns, rows))
-        self.screen = self.emulator.screen
-        self.frames_seen = 0
-        self.last_offset = None
+        super().__init__(traced(trace, command or RUN, "-f", "-s", "1000000", "-xx"),
+                         clean_environment(**env), rows, columns)
         self.resizes = []  # (time, rows, columns)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        os.close(self.master)
 
     def resize(self, rows, columns):
         self.resizes.append((time.time(), rows, columns))
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        self.screen.resize(rows, columns)
 
-    def read_some(self):
-        deadline = time.monotonic() + READ_TIMEOUT
-        while not select.select([self.master], [], [], 0.1)[0]:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"no output for {READ_TIMEOUT} s")
-        chunk = os.read(self.master, 65536)
-        self.received += chunk
-        self.emulator.feed(chunk)
-        # Frames counted by the offsets the screen's shape shows, where only one frame has it.
-        if self.screen.lines >= ROWS and self.screen.columns >= COLUMNS:
-            shape = tuple(line[:COLUMNS] for line in screen_shape(self.screen)[:ROWS])
-            offset = SHAPES.get(shape)
-            if offset is not None:
-                if self.last_offset is not None:
-                    self.frames_seen += (self.last_offset - offset) % FRAMES_PER_PASS
-                self.last_offset = offset
+    def written(self):
+        """How many writes to its output the trace holds so far, each one frame's."""
+        if not Path(self.trace).exists():  # strace has not started yet
+            return 0
+        return sum(1 for line in Path(self.trace).read_text().splitlines()
+                   if " write(1, " in line and ") = " in line)
 
     def run_frames(self, count):
-        """Reads until the reader has seen `count` more frames."""
-        until = self.frames_seen + count
-        while self.frames_seen < until:
-            self.read_some()
+        """Reads until the program has written `count` more frames that change something (a
+        frame that changes nothing sends nothing), so at least `count` more frames."""
+        until = self.written() + count
+        while self.written() < until:
+            self.read_available()
 
     def run_whole_frames(self, count):
         """Reads until `count` more frames have come whole (each has the banner)."""
         until = self.received.count(BANNER_TEXT) + count
         while self.received.count(BANNER_TEXT) < until:
-            self.read_some()
+            self.read_available()
 
     def writes(self):
         """The program's writes in order, as (time, bytes) with line ends as the driver sends
@@ -104,16 +77,6 @@ class TracedRun:
         return writes
 
 
-def unique_shapes():
-    shapes = {}
-    for offset in range(1, FRAMES_PER_PASS + 1):
-        shapes.setdefault(tuple(frame_shape(offset)), []).append(offset)
-    return {shape: found[0] for shape, found in shapes.items() if len(found) == 1}
-
-
-SHAPES = unique_shapes()
-
-
 class Frames:
     """The screens of the frames in the order the program draws them, on a terminal with
     `lookalikes` (glyphs drawn as ASCII look-alikes), outside UTF-8 the full block as a
@@ -121,15 +84,19 @@ class Frames:
 
     def __init__(self, utf8, lookalikes, rows=ROWS, columns=COLUMNS):
         self.utf8, self.lookalikes, self.rows, self.columns = utf8, lookalikes, rows, columns
+        self.screens = {}  # by offset: a replay asks for each many times
 
     def screen(self, number):
         """What the screen shows after frame `number` (0 the first): lines, reverse cells."""
-        offset = offsets(number + 1)[-1]
-        lines = [line.ljust(self.columns)
-                 for line in expected_screen(offset, "" if self.utf8 else self.lookalikes,
-                                             not self.utf8)]
-        lines += [" " * self.columns] * (self.rows - len(lines))
-        return lines[: self.rows], set() if self.utf8 else block_cells(offset)
+        offset = FRAMES_PER_PASS - number % FRAMES_PER_PASS
+        if offset not in self.screens:
+            lines = [line.ljust(self.columns)
+                     for line in expected_screen(offset, "" if self.utf8 else self.lookalikes,
+                                                 not self.utf8)]
+            lines += [" " * self.columns] * (self.rows - len(lines))
+            self.screens[offset] = (lines[: self.rows],
+                                    set() if self.utf8 else block_cells(offset))
+        return self.screens[offset]
 
 
 class Replay:
@@ -143,12 +110,12 @@ class Replay:
         self.emulator.feed(data)
 
     def shown(self):
-        return self.screen.display, reversed_cells(self.screen)
+        return screen_lines(self.screen), reversed_cells(self.screen)
 
     def in_normal_state(self):
         """At rest under the rail line, in the normal character set and attributes."""
         screen = self.screen
-        return ((screen.cursor.y, screen.cursor.x) == (13, 0) and in_normal_character_set(screen)
+        return (at_rest(screen) and in_normal_character_set(screen)
                 and not screen.cursor.attrs.reverse)
 
 
@@ -160,10 +127,11 @@ class ScreenUpdates(unittest.TestCase):
         self.addCleanup(scratch.cleanup)
         self.scratch = Path(scratch.name)
 
-    def expect_frames(self, writes, replay, frames, previous=-1, what=""):
+    def expect_frames(self, writes, replay, frames, previous=-1, what="", until=None):
         """Each write, after frame `previous` (-1: none yet), shows the next frame that differs
         from the last one shown: the frames between changed nothing, so nothing was sent for
-        them. Returns the last frame's number."""
+        them; up to the write of frame `until`, if given, and the rest unchecked. Returns the
+        last frame's number."""
         number = previous
         for count, (_, data) in enumerate(writes):
             replay.feed(data)
@@ -179,12 +147,15 @@ class ScreenUpdates(unittest.TestCase):
                           + f"\nreverse video where it should not be: {reverse - want_reverse}"
                           + f"\nno reverse video where it should be: {want_reverse - reverse}")
             self.assertTrue(replay.in_normal_state(), f"{what}after write {count + 1}")
+            if until is not None and number >= until:
+                break
         return number
 
     def traced_pass(self, term, locale):
         """The writes of a run through more than a pass."""
         settings = {"LC_ALL": locale, **({"TERM": term} if term else {})}
-        with TracedRun(self.scratch / f"{term}-{locale}", **settings) as run:
+        with TracedRun(self.scratch / f"{term}-{locale}", command=SHORT_PAUSE_RUN,
+                       **settings) as run:
             run.run_frames(FRAMES_PER_PASS + 12)
             time.sleep(0.1)  # the trace's last lines written
             return run.writes()
@@ -203,14 +174,16 @@ class ScreenUpdates(unittest.TestCase):
                 self.assertIn(BANNER_TEXT, writes[0][1], "the first frame whole")
                 self.assertTrue(all(BANNER_TEXT not in data for _, data in writes[1:]),
                                 "a later frame drawn whole")
-                last = self.expect_frames(writes, Replay(utf8), Frames(utf8, lookalikes))
+                # The program runs on while the reader renders: as far as the reader read.
+                last = self.expect_frames(writes, Replay(utf8), Frames(utf8, lookalikes),
+                                          until=FRAMES_PER_PASS + 12)
                 self.assertGreater(last, FRAMES_PER_PASS, "less than a pass and the wrap")
 
     def test_a_window_smaller_than_a_frame_gets_whole_frames(self):
         for rows, columns in ((13, 80), (24, 79), (10, 60)):
             with self.subTest(rows=rows, columns=columns), \
                     TracedRun(self.scratch / f"small-{rows}x{columns}", rows, columns,
-                              LC_ALL="C.UTF-8", TERM="xterm-256color") as run:
+                              SHORT_PAUSE_RUN, LC_ALL="C.UTF-8", TERM="xterm-256color") as run:
                 run.run_whole_frames(8)
                 time.sleep(0.1)
                 writes = run.writes()
@@ -222,7 +195,7 @@ class ScreenUpdates(unittest.TestCase):
         utf8 = False
         lookalikes = dict(TERMINALS)["xterm-256color"]
         trace = self.scratch / "resized"
-        with TracedRun(trace, LC_ALL="C", TERM="xterm-256color") as run:
+        with TracedRun(trace, command=SHORT_PAUSE_RUN, LC_ALL="C", TERM="xterm-256color") as run:
             run.run_frames(20)
             run.resize(30, 100)  # wider and higher: frames fit
             run.run_frames(20)

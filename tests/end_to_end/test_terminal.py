@@ -8,7 +8,8 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, TERMINALS, WINE, Emulator, Reader,
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, RUN, SHORT_PAUSE_RUN, TERMINALS, WINE,
+                     Emulator, Reader,
                      TerminalRun, block_cells, clean_environment, describe_screen_difference,
                      dumb_terminal_frames, expected_screen, in_normal_character_set, offsets,
                      rendered, reversed_cells, side_by_side, traced)
@@ -37,7 +38,7 @@ class OnATerminal(unittest.TestCase):
                             for term, lookalikes, env in cases], self.whole_frames)
 
     def whole_frames(self, term, lookalikes, env):
-        with TerminalRun(**env, **({"TERM": term} if term else {})) as run:
+        with TerminalRun(SHORT_PAUSE_RUN, **env, **({"TERM": term} if term else {})) as run:
             utf8 = "UTF-8" in "".join(env.values())
             for frames in (1, 12, FRAMES_PER_PASS - BLOCK_OFFSET + 1):
                 screen = rendered(run.read_frames(frames), utf8)
@@ -49,7 +50,7 @@ class OnATerminal(unittest.TestCase):
                 self.assertEqual(reversed_cells(screen), set() if utf8 else block_cells(offset))
 
     def test_a_dumb_terminal_gets_no_escape_codes_and_frames_follow_one_another(self):
-        with TerminalRun(LC_ALL="C", TERM="dumb") as run:
+        with TerminalRun(SHORT_PAUSE_RUN, LC_ALL="C", TERM="dumb") as run:
             data = run.read_frames(3)
         want = dumb_terminal_frames(3)
         self.assertEqual(data, want)
@@ -67,7 +68,7 @@ class OnATerminal(unittest.TestCase):
             return ["".join(line[x].data for x in range(80)).rstrip()
                     for line in screen.history.top]
 
-        with TerminalRun(LC_ALL="C.UTF-8", TERM="xterm-256color") as run:
+        with TerminalRun(SHORT_PAUSE_RUN, LC_ALL="C.UTF-8", TERM="xterm-256color") as run:
             emulator.feed(run.read_frames(1))
             after_first_frame = history()
             emulator.feed(run.read_frames(100)[len(run.read_frames(1)):])
@@ -79,10 +80,12 @@ class OnATerminal(unittest.TestCase):
         self.assertEqual(history(), after_first_frame, "frames pushed into the history")
 
     def test_one_write_a_frame(self):
-        for setting, output in (("terminal", None), ("pipe", subprocess.PIPE)):
+        # On a terminal frames are told apart by their pauses: the program's own.
+        for setting, output, program in (("terminal", None, RUN),
+                                         ("pipe", subprocess.PIPE, SHORT_PAUSE_RUN)):
             with self.subTest(output=setting), tempfile.TemporaryDirectory() as scratch:
                 trace = Path(scratch) / "writes"
-                command = traced(trace, RUN, "-s", "0")
+                command = traced(trace, program, "-s", "0")
                 env = {"LC_ALL": "C", "TERM": "xterm-256color"}
                 if output is None:
                     with TerminalRun(command, **env) as run:

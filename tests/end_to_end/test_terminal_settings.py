@@ -5,8 +5,8 @@ between two frames, a window smaller than a frame, and a driver that adds no car
 import os
 import unittest
 
-from harness import (FRAMES_PER_PASS, WINE, Terminal, describe, frame_screens, rendered,
-                     side_by_side, whole_frame_shown)
+from harness import (FRAMES_PER_PASS, SHORT_PAUSE_RUN, WINE, Terminal, describe, frame_screens,
+                     rendered, side_by_side, whole_frame_shown)
 
 ROWS, COLUMNS = 24, 80
 
@@ -60,6 +60,8 @@ class TerminalSettings(unittest.TestCase):
             locale = case["locale"]
             small = frame_screens("xterm-256color", locale, 10, 60)
             whole = frame_screens("xterm-256color", locale)
+            # The program's own pace: a few seconds are what a person would wait, and they
+            # cost the same on any machine, where rendering a hundred times the frames would not.
             with Terminal("xterm-256color", locale, 10, 60, history=1024) as terminal:
                 terminal.emulator.feed("".join(line + "\r\n" for line in user).encode())
                 terminal.read_for(2.0)
@@ -87,7 +89,7 @@ class TerminalSettings(unittest.TestCase):
         def trial(**case):
             term, locale = case["term"], case["locale"]
             screens = frame_screens(term, locale)
-            with Terminal(term, locale, onlcr=False) as terminal:
+            with Terminal(term, locale, onlcr=False, command=SHORT_PAUSE_RUN) as terminal:
                 self.assertTrue(terminal.wait_for(terminal.first_frame_end), "no first frame")
                 first = rendered(terminal.received[: terminal.first_frame_end()],
                                  "UTF-8" in locale)

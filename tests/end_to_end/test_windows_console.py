@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 """End-to-end tests: the Windows program on Wine's console."""
-import codecs
 import os
 import random
 import select
@@ -12,9 +11,7 @@ import time
 import unittest
 from pathlib import Path
 
-import pyte
-
-from harness import (FRAMES_PER_PASS, PROGRAM, READ_TIMEOUT, WINE, TerminalRun,
+from harness import (FRAMES_PER_PASS, PROGRAM, READ_TIMEOUT, WINE, Emulator, TerminalRun,
                      clean_environment, expected_screen)
 
 
@@ -73,15 +70,13 @@ class OnAWindowsConsole(unittest.TestCase):
                                                  LANG="C.UTF-8", TERM="xterm-256color") as run:
                 # Some moment shows a whole frame after a clear (offset 242 or less), at the
                 # top-left corner and nothing else on the screen.
-                screen = pyte.Screen(80, 24)
-                stream = pyte.Stream(screen)
-                stream.use_utf8 = False
-                decoder = codecs.getincrementaldecoder("utf-8")("replace")
+                emulator = Emulator(utf8=True)
+                screen = emulator.screen
                 deadline = time.monotonic() + READ_TIMEOUT
                 while screen.display not in frames.values():
                     if time.monotonic() > deadline:
                         self.fail("no whole frame shown; last screen:\n" + "\n".join(screen.display))
-                    stream.feed(decoder.decode(run.output.read_available()))
+                    emulator.feed(run.read_available())
                 os.write(run.master, b"\x03")
                 typed = time.monotonic()
                 run.wait_for_end()  # Wine reports no status of the interrupt: that it ends
