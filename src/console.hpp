@@ -33,10 +33,29 @@ struct WindowSize {
     std::size_t columns = 0;
 };
 
-// Whether a frame, with the cursor at its rest under the rail line, fits in `window`.
+// Whether a frame, with the cursor at its rest under the rail line, fits in `window`. A size
+// nobody knows (a serial line's driver reports 0 by 0) is taken to fit: most such lines end at
+// a terminal of at least 80 by 24, and a frame cut for a window that is not small would only
+// cost every frame its updates.
 constexpr bool frame_fits(WindowSize window)
 {
-    return window.columns >= frame_columns && window.rows > cursor_rest_row;
+    return (window.columns == 0 || window.columns >= frame_columns) &&
+           (window.rows == 0 || window.rows > cursor_rest_row);
+}
+
+// The window as far as anyone knows it: each of `driver`'s rows and columns, or where the
+// driver gives 0, the terminal's own (its terminfo entry's lines and cols), or 0.
+constexpr WindowSize known_window(WindowSize driver, WindowSize terminal)
+{
+    return {driver.rows > 0 ? driver.rows : terminal.rows,
+            driver.columns > 0 ? driver.columns : terminal.columns};
+}
+
+// The frame's row in which the cursor stands after a whole frame in `window`: its rest under
+// the rail line, or the window's last row where the frame is cut at the window's height.
+constexpr std::size_t cursor_row_after_frame(WindowSize window)
+{
+    return window.rows > 0 && window.rows <= frame_line_count ? window.rows - 1 : cursor_rest_row;
 }
 
 class Console {

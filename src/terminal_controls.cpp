@@ -11,6 +11,55 @@ namespace {
 // Larger windows are rare; scrolling this many lines keeps the start text within its room.
 constexpr int most_rows_scrolled = 1000;
 
+// The rows of a window whose lines a start scrolls: `rows` as it is now where known, or those
+// the entry gave.
+std::size_t rows_scrolled(const TerminalControls& controls, std::size_t rows)
+{
+    return rows > 0 ? std::min(rows, static_cast<std::size_t>(most_rows_scrolled))
+                    : static_cast<std::size_t>(controls.rows);
+}
+
+// A delay in a capability: $< milliseconds [. tenths], then * (for each line affected) and /
+// (needed always) in any order, then >. Where it ends (just past the >), or `at` where what
+// starts there is not one.
+struct DelayForm {
+    std::size_t end = 0;
+    bool always = false;
+};
+
+DelayForm delay_form(std::string_view text, std::size_t at)
+{
+    std::size_t end = at + 2;
+    std::size_t digits = 0;
+    const auto skip_digits = [&] {
+        for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+            ++digits;
+    };
+    skip_digits();
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        skip_digits();
+    }
+    bool always = false;
+    for (; end < text.size() && (text[end] == '*' || text[end] == '/'); ++end)
+        always = always || text[end] == '/';
+    if (digits == 0 || end == text.size() || text[end] != '>')
+        return {at, false};
+    return {end + 1, always};
+}
+
+// `count` rows up, in the fewest bytes; false where the terminal has no motion up.
+bool append_up(ControlText& text, const CursorMotions& motions, std::size_t count)
+{
+    if (count == 0)
+        return true;
+    const ControlString counted = expand(motions, Cap::up_by, count);
+    const std::string_view one = motions.up.text();
+    if (!counted.empty() && (one.empty() || counted.size() < one.size() * count))
+        return text.append(counted.text());
+    return !one.empty() && text.append(one, count);
+}
+
 // A capability that can be sent whole as a switch, or nothing.
 std::string_view usable_switch(const ControlString& capability)
 {
@@ -229,7 +278,7 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
     return controls;
 }
 
-ControlText start_text(const TerminalControls& controls)
+ControlText start_text(const TerminalControls& controls, std::size_t rows)
 {
     ControlText text;
     text.append(controls.enable_alternate);
@@ -240,9 +289,8 @@ ControlText start_text(const TerminalControls& controls)
     // From the top row, rows - 1 line feeds reach the bottom one and rows more scroll every
     // line of the screen into the history. Without home the cursor may stand lower: then a
     // few blank lines more go with them.
-    const auto rows = static_cast<std::size_t>(controls.rows);
     text.append(controls.home);
-    text.append("\n", 2 * rows - 1);
+    text.append("\n", 2 * rows_scrolled(controls, rows) - 1);
     text.append(top_left);
     return text;
 }
@@ -252,6 +300,41 @@ std::string_view to_frame_start(const TerminalControls& controls)
     return controls.home.empty() ? controls.erase_screen : controls.home;
 }
 
+ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cursor_row)
+{
+    const std::string_view top_left = to_frame_start(controls);
+    ControlText text;
+    if (top_left.empty() || controls.home.empty() || controls.motions.carriage_return.empty() ||
+        !append_up(text, controls.motions, cursor_row))
+        return ControlText(top_left);
+    text.append(controls.motions.carriage_return.text());
+    return text;
+}
+
+ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
+                              WindowSize window)
+{
+    const std::string_view top_left = to_frame_start(controls);
+    if (top_left.empty())
+        return {};
+    const std::size_t window_rows = rows_scrolled(controls, window.rows);
+    ControlText text;
+    if (!append_up(text, controls.motions, cursor_row))
+        return ControlText(top_left);
+    text.append(controls.motions.carriage_return.text());
+    // Erased first: where the terminal has meanwhile got lower still, the line feeds scroll
+    // blank lines into the history after those it pulled back, not rows of the frame.
+    text.append(controls.style.erase_below);
+    // A terminal stops the cursor at its top row; a line feed at its bottom row scrolls.
+    text.append("\n", window_rows - 1);
+    // Up rather than home: where the terminal has meanwhile got higher still and pulled back
+    // more, what the line feeds left of that stays above the frame, and the next frame, which
+    // finds the window resized again, scrolls it away in its turn.
+    if (controls.home.empty() || !append_up(text, controls.motions, window_rows - 1))
+        text.append(top_left);
+    return text;
+}
+
 ControlText restore_text(const TerminalControls& controls)
 {
     ControlText text;
@@ -259,6 +342,28 @@ ControlText restore_text(const TerminalControls& controls)
     text.append(controls.style.leave_reverse);
     text.append(controls.show_cursor);
     text.append(controls.style.erase_below);
+    return text;
+}
+
+ControlString without_padding(std::string_view capability)
+{
+    ControlString text;
+    std::size_t kept_from = 0;
+    std::size_t search_from = 0;
+    for (;;) {
+        const std::size_t delay = capability.find("$<", search_from);
+        if (delay == std::string_view::npos)
+            break;
+        const DelayForm form = delay_form(capability, delay);
+        search_from = form.end > delay ? form.end : delay + 2;
+        if (form.end == delay || form.always)
+            continue;  // sent as it is
+        if (!text.append(capability.substr(kept_from, delay - kept_from)))
+            return {};
+        kept_from = form.end;
+    }
+    if (!text.append(capability.substr(kept_from)))
+        return {};
     return text;
 }
 

@@ -34,7 +34,10 @@ bool insert_costs_more(const TerminalIdentity& identity);
 // A terminal as its terminfo entry, its driver and its environment describe it.
 struct TerminalEntry {
     TerminalKind kind = TerminalKind::unknown;
-    int rows = 0;  // lines of the window, 0 where nobody knows
+    // The window the entry gives (curses puts the driver's there, where it knew one at the
+    // start), 0 where it gives none.
+    int rows = 0;
+    int cols = 0;  // columns, as terminfo names them
     // Those without parameters, by Cap; empty where the terminal lacks one.
     std::array<ControlString, index_of(Cap::count)> strings{};
     std::string_view acsc;  // pairs: a VT100 line-drawing letter, the terminal's byte
@@ -89,18 +92,42 @@ struct TerminalControls {
 // controls at all.
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8);
 
-// Sent before the first frame: the alternate set readied, the cursor hidden, and what is on the
-// screen scrolled up into the terminal's history (line feeds at the bottom row) rather than
-// erased, then the cursor at the top-left corner where the first frame starts.
-ControlText start_text(const TerminalControls& controls);
+// Sent before the first frame, and after a stop: the alternate set readied, the cursor hidden,
+// and what is on the screen scrolled up into the terminal's history (line feeds at the bottom
+// row) rather than erased, then the cursor at the top-left corner where the first frame starts.
+// The line feeds are counted for a window of `rows` as it is now, or where that is not known
+// (0), of the rows the entry gave.
+ControlText start_text(const TerminalControls& controls, std::size_t rows = 0);
 
 // Sent before a whole frame but the first: back to the top-left corner where it starts (home,
 // or clear where there is no home); nothing where frames simply follow one another.
 std::string_view to_frame_start(const TerminalControls& controls);
 
+// Sent before a whole frame in a window that it does not fit, with the cursor in the last
+// frame's row `cursor_row`: back to that frame's first row, wherever the terminal has moved
+// it, rather than to the top-left corner (to_frame_start where the terminal has no motion
+// up). A terminal busy with the frames before may resize meanwhile, pull lines back from its
+// history and move the frame down with them: those lines stay above it.
+ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cursor_row);
+
+// Sent before the first frame after a resize, with the cursor where the last frame left it, in
+// the frame's row `cursor_row`, in `window` as it is now (its rows 0: not known). A terminal moves
+// the cursor with the lines it pushes into its history or pulls back from it: up from the cursor is
+// the frame's first row, or the window's top where that went into the history. From there the last
+// frame is erased, and the line feeds down to the bottom row scroll exactly the lines above it
+// (what the terminal pulled back) into the history again, unwritten; then up to the top row, where
+// the next frame is drawn. So a resize leaves no copy of a frame in the history. Without a motion
+// up, only to_frame_start.
+ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
+                              WindowSize window);
+
 // Sent by an interrupt or stop that may come in the middle of a frame: the normal character
 // set and attributes, the cursor shown, and nothing of the frame left from the cursor down,
 // where the shell writes next.
 ControlText restore_text(const TerminalControls& controls);
+
+// `capability` as a terminal that needs no padding gets it: each delay $<...> left out, but
+// one that the entry marks as needed always ($<20/>); nothing where it is too long to send.
+ControlString without_padding(std::string_view capability);
 
 }  // namespace locomotive

@@ -50,7 +50,8 @@ public:
         entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
         entry_.identity = terminal_identity();
         controls_ = decide_controls(entry_, utf8_);
-        start_ = start_text(controls_);
+        entry_window_ = {static_cast<std::size_t>(entry_.rows),
+                         static_cast<std::size_t>(entry_.cols)};
         restore_ = restore_text(controls_);
         watch_signals(restore_.text());
     }
@@ -73,28 +74,42 @@ public:
             entry_.newline_returns = driver.line_feed_returns;
             controls_ = decide_controls(entry_, utf8_);
         }
-        const WindowSize size = window_size(STDOUT_FILENO);
+        // A serial line's driver may know no size: then the entry's, or none (taken to fit).
+        const WindowSize size = known_window(window_size(STDOUT_FILENO), entry_window_);
         // Only what changed, unless the screen may show something else than the last frame:
         // before the first, after a stop (the shell wrote on it) or a resize, even one that
         // came back to the same size (a terminal may have dropped lines meanwhile).
-        if (!started_ || after_stop || resized_since_last_asked() || size != last_size_)
+        const bool resized = resized_since_last_asked() || size != last_size_;
+        if (!started_ || after_stop || resized)
             screen_.known = false;
         if (driver_changed)  // the last frame may have gone astray
             screen_.known = false;
         last_size_ = size;
         // A whole frame comes after the start, which scrolls what is on the screen into the
         // history: before the first frame, and after a stop, so that what the shell wrote
-        // meanwhile is kept too. After a resize only the way back to the top-left corner.
+        // meanwhile is kept too, in a window of the height it has now. After a resize, from
+        // where the terminal moved the last frame, with what it pulled back from its history
+        // scrolled into it again; otherwise back to the top-left corner.
         const std::string_view top_left = to_frame_start(controls_);
-        const std::string_view prefix = started_ && !after_stop ? top_left : start_.text();
-        started_ = true;
         // Where frames follow one another rather than start at the top-left corner, they are
-        // never cut at the window's height.
+        // never cut at the window's height, and never updated in place.
         const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
+        if (!started_ || after_stop)
+            prefix_ = start_text(controls_, size.rows);
+        else if (resized)
+            prefix_ = after_resize_text(controls_, cursor_row_, size);
+        else if (!frame_fits(window))  // every frame whole
+            prefix_ = to_last_frame_start(controls_, cursor_row_);
+        else
+            prefix_ = ControlText(top_left);
+        started_ = true;
+        if (top_left.empty())
+            screen_.known = false;
+        cursor_row_ = cursor_row_after_frame(window);
         // The frame is shown before the pause, in one write so that no terminal ever draws
         // half of it.
         output_.write_whole(update_screen(texts, controls_.style, controls_.motions, window,
-                                          screen_, frame_buffer_, prefix));
+                                          screen_, frame_buffer_, prefix_.text()));
     }
 
     void end_frame() override
@@ -115,10 +130,12 @@ private:
     TerminfoMotions terminfo_motions_;
     TerminalEntry entry_;  // what the controls point into
     TerminalControls controls_;
-    ControlText start_;
+    WindowSize entry_window_;  // the entry's lines and cols, where the driver knows no size
+    ControlText prefix_;       // what comes before the frame in hand where it is drawn whole
     ControlText restore_;
     bool started_ = false;
     WindowSize last_size_;
+    std::size_t cursor_row_ = cursor_rest_row;  // the frame's row where the last one left it
     ScreenModel screen_;
     FrameBuffer frame_buffer_{};
 };

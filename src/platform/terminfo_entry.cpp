@@ -9,7 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-// Last: term.h defines a macro for every terminfo capability name.
+// Last: term.h defines a macro for every terminfo capability name. curses.h, for baudrate,
+// without its macros for the functions of curses' screens.
+#define NCURSES_NOMACROS
+#include <curses.h>
 #include <term.h>
 
 namespace locomotive {
@@ -37,19 +40,22 @@ const char* raw_capability(std::string_view name)
     return tigetstr(name_buffer.data());
 }
 
-// `raw` with its padding carried out; nothing where it does not fit whole.
-ControlString expanded(const char* raw)
+// Whether the terminal needs the padding its entry gives, as curses decides for its own
+// output: not where it has flow control (xon), nor below the speed from which the entry asks
+// for padding (pb). tputs alone cannot tell: without a curses screen of the program's own it
+// pads everything, whatever the entry says.
+bool padding_needed()
+{
+    return !xon_xoff && padding_baud_rate != 0 && baudrate() >= padding_baud_rate;
+}
+
+// `padded` through tputs, which carries out its padding; nothing where that does not fit whole.
+ControlString padded_out(const char* padded)
 {
     ControlString text;
-    if (raw == nullptr)
-        return text;
-    // Only padding, $<...>, needs tputs; most motions have none, and are asked for often.
-    const std::string_view raw_text(raw);
-    if (raw_text.find("$<") == std::string_view::npos)
-        return ControlString(raw_text);
     expansion = &text;
     expansion_fits = true;
-    (void)tputs(raw, 1, put_expanded_byte);
+    (void)tputs(padded, 1, put_expanded_byte);
     expansion = nullptr;
     return expansion_fits ? text : ControlString{};
 }
@@ -75,18 +81,33 @@ bool takes_a_string(std::string_view raw)
     return false;
 }
 
-int driver_rows(int fd)
+// `raw` as the terminal must receive it: its padding carried out where the terminal needs it,
+// else left out but for what the entry says is needed always; nothing where it does not fit.
+ControlString expanded(const char* raw)
 {
-    return static_cast<int>(window_size(fd).rows);
+    if (raw == nullptr)
+        return {};
+    // Only padding, $<...>, needs tputs; most motions have none, and are asked for often.
+    const std::string_view raw_text(raw);
+    if (raw_text.find("$<") == std::string_view::npos)
+        return ControlString(raw_text);
+    if (padding_needed())
+        return padded_out(raw);
+    const ControlString unpadded = without_padding(raw_text);
+    if (unpadded.text().find("$<") == std::string_view::npos)
+        return unpadded;
+    std::array<char, ControlString::room() + 1> kept{};
+    (void)unpadded.text().copy(kept.data(), ControlString::room());
+    return padded_out(kept.data());
 }
 
-int window_rows(int fd)
+// The number capability `name`, or 0 where the entry lacks it.
+int number_capability(std::string_view name)
 {
-    if (const int rows = driver_rows(fd); rows > 0)
-        return rows;
-    std::array<char, 8> name{"lines"};
-    const int count = tigetnum(name.data());
-    return count > 0 ? count : 0;
+    std::array<char, 8> name_buffer{};
+    name.copy(name_buffer.data(), name_buffer.size() - 1);
+    const int number = tigetnum(name_buffer.data());
+    return number > 0 ? number : 0;
 }
 
 }  // namespace
@@ -146,14 +167,16 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     // setupterm returns OK (0) with an entry; otherwise a status of 1 means a hardcopy
     // terminal, anything else one that terminfo does not know (or $TERM unset).
     if (setupterm(nullptr, fd, &status) != 0) {
-        TerminalEntry entry = ansi_terminal(driver_rows(fd));
+        // No entry, so no size of its own: the driver's is asked every frame.
+        TerminalEntry entry = ansi_terminal(0);
         entry.kind = status == 1 ? TerminalKind::hardcopy : TerminalKind::unknown;
         entry.newline_returns = line_feed_returns(fd);
         return entry;
     }
     TerminalEntry entry;
     entry.kind = TerminalKind::described;
-    entry.rows = window_rows(fd);
+    entry.rows = number_capability("lines");
+    entry.cols = number_capability("cols");
     for (const StringRow& row : string_rows)
         capability(entry, row.capability) = expanded(raw_capability(row.terminfo));
     // Never sent as it is: only the bytes it pairs with letters are, one by one.

@@ -20,13 +20,14 @@ from harness import (BANNER_TEXT, FRAMES_PER_PASS, RUN, SHORT_PAUSE_RUN, TERMINA
 
 # strace -ttt -xx: "[PID ]SECONDS write(1, "\x1b\x5b...", SIZE) = SIZE"
 WRITE = re.compile(r'^(?:\d+ +)?(\d+\.\d+) write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) = (\d+)$')
-HOME = b"\033[H"
 ROWS, COLUMNS = 24, 80
 
 
 def is_whole(data):
-    """Whether a write is a whole frame: from the top-left corner, with the banner."""
-    return data.startswith(HOME) and BANNER_TEXT in data
+    """Whether a write is a whole frame: one with the banner, which an update never writes
+    again. (It starts at the top-left corner, or after a resize and in a small window at the
+    last frame's first row, wherever the terminal moved it.)"""
+    return BANNER_TEXT in data
 
 
 class TracedRun(PseudoTerminal):
