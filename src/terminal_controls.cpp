@@ -53,7 +53,7 @@ bool append_up(ControlText& text, const CursorMotions& motions, std::size_t coun
 {
     if (count == 0)
         return true;
-    const ControlString counted = expand(motions, Cap::up_by, count);
+    const ControlString counted = expand(motions, Motion::up_by, count);
     const std::string_view one = motions.up.text();
     if (!counted.empty() && (one.empty() || counted.size() < one.size() * count))
         return text.append(counted.text());
