@@ -26,25 +26,20 @@ endif()
 # Every file and archive gets the time of the last commit, so that one commit gives the same
 # packages wherever and whenever it is built. A SOURCE_DATE_EPOCH already set (by a
 # distribution's build) is left as it is. Without the history (an unpacked source release) the
-# newest time of the sources' files stands in: the source release gives all of them the
-# commit's.
+# commit's time is the one git archive wrote into source-date-epoch.txt.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     execute_process(COMMAND git -C "${CPACK_LOCOMOTIVE_SOURCE_DIR}" log -1 --format=%ct
         OUTPUT_VARIABLE last_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     if(NOT last_commit_time MATCHES "^[0-9]+$")
-        set(last_commit_time 0)
-        file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE "${CPACK_LOCOMOTIVE_SOURCE_DIR}"
-            "${CPACK_LOCOMOTIVE_SOURCE_DIR}/*")
-        foreach(source IN LISTS sources)
-            if(NOT source MATCHES "^(build[^/]*|out|\\.git)/")
-                file(TIMESTAMP "${CPACK_LOCOMOTIVE_SOURCE_DIR}/${source}" time "%s" UTC)
-                if(time GREATER last_commit_time)
-                    set(last_commit_time ${time})
-                endif()
-            endif()
-        endforeach()
-        message(STATUS "No git history: the packages' file times are those of the newest source "
-                       "file, ${last_commit_time} (SOURCE_DATE_EPOCH sets others)")
+        file(STRINGS "${CPACK_LOCOMOTIVE_SOURCE_DIR}/cmake/source-date-epoch.txt" last_commit_time
+            LIMIT_COUNT 1)
+    endif()
+    if(NOT last_commit_time MATCHES "^[0-9]+$")
+        # The build's own times would make every package differ.
+        message(FATAL_ERROR "The packages take their file times from the last commit, which needs "
+                            "git (Debian and Ubuntu: apt-get install git) and the sources' history, "
+                            "or a source release; without them, set SOURCE_DATE_EPOCH to the time "
+                            "to give the files")
     endif()
     set(ENV{SOURCE_DATE_EPOCH} "${last_commit_time}")
 endif()
