@@ -19,8 +19,8 @@ from pathlib import Path
 
 import pyte
 
-from harness import (RUN, WAIT, WINE, Terminal, frame_screens, in_normal_character_set, rendered,
-                     side_by_side)
+from harness import (RUN, SHORT_PAUSE_RUN, WAIT, WINE, Terminal, frame_screens,
+                     in_normal_character_set, rendered, side_by_side)
 
 # A shell with job control, as the session leader on the terminal: it starts the program in a
 # process group of its own, in the foreground (given the terminal) or in the background, and
@@ -116,16 +116,17 @@ def restored(screen):
 class Job(Terminal):
     """The program as a job of SHELL on a terminal of its own (xterm-256color, 80x24 unless
     told), in the foreground unless `background` (True, or "tostop" for a driver set to stop
-    a background job's output before it starts)."""
+    a background job's output before it starts). `run` is the program at its own pace unless
+    told."""
 
     def __init__(self, locale="C", rows=24, columns=80, background=False, hangup_delay=0.0,
-                 errors="-"):
+                 errors="-", run=RUN):
         self.orders, theirs = socket.socketpair()
         mode = {False: "fg", True: "bg", "tostop": "bg-tostop"}[background]
         arguments = [str(3), mode, str(hangup_delay), errors]
         self.locale = locale
         super().__init__("xterm-256color", locale, rows, columns,
-                         command=[sys.executable, "-c", SHELL, *arguments, *RUN],
+                         command=[sys.executable, "-c", SHELL, *arguments, *run],
                          report_fd=theirs.fileno())
         theirs.close()
         self.reported = []
@@ -416,7 +417,8 @@ class TheDriverSetFromElsewhere(Tested):
 
 class AStalledLine(Tested):
     """The terminal stops reading: the program's write waits for room in the driver's buffer,
-    the frame cut wherever the buffer filled."""
+    the frame cut wherever the buffer filled. The short-pause build fills it within moments,
+    under an emulator too, where the program's own pace would take longer than a trial waits."""
 
     def test_an_end_while_the_line_is_stalled(self):
         # SIGTERM, and the reader goes on at once, within the restore's wait: what the
@@ -426,7 +428,7 @@ class AStalledLine(Tested):
                  for locale in ("C", "C.UTF-8") for rows, columns in ((10, 60), (24, 80))]
 
         def trial(locale, rows, columns):
-            with Job(locale, rows, columns) as job:
+            with Job(locale, rows, columns, run=SHORT_PAUSE_RUN) as job:
                 job.read_for(0.2)
                 job.stall()
                 os.kill(job.program, signal.SIGTERM)
@@ -444,7 +446,7 @@ class AStalledLine(Tested):
         cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
 
         def trial(locale):
-            with Job(locale) as job:
+            with Job(locale, run=SHORT_PAUSE_RUN) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 job.stall()
                 os.kill(job.program, signal.SIGTSTP)
