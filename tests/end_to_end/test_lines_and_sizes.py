@@ -16,7 +16,7 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BANNER_TEXT, RUN, WAIT, WINE, Emulator, Terminal, TerminalRun,
+from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Emulator, Terminal, TerminalRun,
                      frame_screens, rendered, side_by_side, whole_frame_shown)
 from test_job_control import Job
 
@@ -169,7 +169,9 @@ class LinesAndSizes(unittest.TestCase):
         def trial(**case):
             term, locale = case["term"], case["locale"]
             padded = term == "vt100-without-xon"
-            command = ["/bin/sh", "-c", 'stty "$0" && exec "$@"', case["speed"], *RUN]
+            # Bytes and glyphs, not pace: the short-pause build.
+            command = ["/bin/sh", "-c", 'stty "$0" && exec "$@"', case["speed"],
+                       *SHORT_PAUSE_RUN]
             with TerminalRun(command, rows=0, columns=0, TERM=term, LC_ALL=locale,
                              TERMINFO=entries.name) as run:
                 data = run.read_frames(frames)

@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, WINE, TerminalRun,
+from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, SHORT_PAUSE_RUN, WINE, TerminalRun,
                      describe_screen_difference, expected_screen, offsets, rendered, side_by_side)
 
 # Entries that pop, as a string or for its length (%s, %l), a parameter of the motions where the
@@ -35,7 +35,8 @@ class UsersOwnEntries(unittest.TestCase):
         side_by_side(self, [dict(kind=kind) for kind in HOSTILE_ENTRIES], self.draws_frames)
 
     def draws_frames(self, kind):
-        with TerminalRun(TERM=f"hostile-{kind}", TERMINFO=self.directory.name,
+        # Not a matter of pace: the short-pause build reaches the full blocks within moments.
+        with TerminalRun(SHORT_PAUSE_RUN, TERM=f"hostile-{kind}", TERMINFO=self.directory.name,
                          LC_ALL="C.UTF-8") as run:
             for frames in (1, 12, FRAMES_PER_PASS - BLOCK_OFFSET + 1):
                 screen = rendered(run.read_frames(frames), True)
