@@ -94,14 +94,21 @@ public:
         // Where frames follow one another rather than start at the top-left corner, they are
         // never cut at the window's height, and never updated in place.
         const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
-        if (!started_ || after_stop)
+        if (!started_) {
             prefix_ = start_text(controls_, size.rows);
-        else if (resized)
+        } else if (after_stop) {
+            // The restore before a stop may not have reached a terminal that had stopped
+            // reading, which then still draws in the glyph mode of the frame it cut.
+            prefix_ = ControlText(controls_.style.leave_alternate);
+            prefix_.append(controls_.style.leave_reverse);
+            prefix_.append(start_text(controls_, size.rows).text());
+        } else if (resized) {
             prefix_ = after_resize_text(controls_, cursor_row_, size);
-        else if (!frame_fits(window))  // every frame whole
+        } else if (!frame_fits(window)) {  // every frame whole
             prefix_ = to_last_frame_start(controls_, cursor_row_);
-        else
+        } else {
             prefix_ = ControlText(top_left);
+        }
         started_ = true;
         if (top_left.empty())
             screen_.known = false;
