@@ -202,13 +202,27 @@ bool is_ignored(int signal_number)
     return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void handle(int signal_number, void (*handler)(int), int flags)
+// `masked`: the signals held while the handler runs, none where null.
+void handle(int signal_number, void (*handler)(int), int flags, const sigset_t* masked = nullptr)
 {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
-    (void)sigemptyset(&action.sa_mask);
+    if (masked != nullptr)
+        action.sa_mask = *masked;
+    else
+        (void)sigemptyset(&action.sa_mask);
     (void)sigaction(signal_number, &action, nullptr);
+}
+
+// A continue and a stop never run their handlers one inside the other: the inner one's note
+// would be overwritten by the outer one's, and the first of the two would win.
+sigset_t only_continue()
+{
+    sigset_t continue_signal;
+    (void)sigemptyset(&continue_signal);
+    (void)sigaddset(&continue_signal, SIGCONT);
+    return continue_signal;
 }
 
 sigset_t held_stops()
@@ -233,9 +247,10 @@ bool stop_pending()
 
 void set_stop_actions(void (*handler)(int))
 {
+    const sigset_t continue_signal = only_continue();
     for (const int signal_number : stop_signals) {
         if (!is_ignored(signal_number))
-            handle(signal_number, handler, 0);
+            handle(signal_number, handler, 0, &continue_signal);
     }
 }
 
@@ -299,7 +314,8 @@ void watch_signals(std::string_view restore)
         if (!is_ignored(signal_number))
             handle(signal_number, restore_and_end, SA_NODEFER);
     }
-    handle(SIGCONT, note_continue, SA_RESTART);
+    const sigset_t stops = held_stops();
+    handle(SIGCONT, note_continue, SA_RESTART, &stops);
     handle(SIGWINCH, note_resize, SA_RESTART);
     handle(SIGALRM, note_timer, 0);  // no SA_RESTART: the write must come back
     // A stop is never taken in a handler: the stop a handler raises would discard a continue
@@ -307,7 +323,6 @@ void watch_signals(std::string_view restore)
     // continue that comes first cancels it, as it does for any program. Only while a frame is
     // written does it reach a handler, to cut a write that waits for a stalled line; so does
     // the SIGTTOU with which the driver stops a job in the background that may not write.
-    const sigset_t stops = held_stops();
     (void)sigprocmask(SIG_BLOCK, &stops, nullptr);
     set_stop_actions(note_stop);
 }
