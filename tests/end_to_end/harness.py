@@ -378,10 +378,11 @@ class PseudoTerminal:
             self.drain(0.01)
         raise AssertionError("the program did not end")
 
-    def wait_until_writes_block(self):
-        """Waits, not reading, until the program sleeps in a write because the terminal's
-        buffer is full: on Linux, until its state says it sleeps; elsewhere for a second."""
-        stat = Path(f"/proc/{self.pid}/stat")
+    def wait_until_writes_block(self, pid=None):
+        """Waits, not reading, until the program (`pid`, else the one started) sleeps in a
+        write because the terminal's buffer is full: on Linux, until its state says it sleeps;
+        elsewhere for a second."""
+        stat = Path(f"/proc/{pid or self.pid}/stat")
         if not stat.exists():
             time.sleep(1.0)
             return

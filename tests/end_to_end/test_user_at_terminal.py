@@ -217,14 +217,7 @@ class Job(Terminal):
 
     def stall(self):
         """Stops reading the terminal until the program's write waits for room."""
-        stat = Path(f"/proc/{self.program}/stat")
-        deadline = time.monotonic() + WAIT
-        asleep = 0
-        while asleep < 2:  # twice in a row: not a moment's wait for the processor
-            if time.monotonic() > deadline:
-                raise AssertionError("the program's writes never blocked")
-            time.sleep(0.02)
-            asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
+        self.wait_until_writes_block(self.program)
 
     def read_to_the_end(self):
         """Renders all that the program and the shell wrote, once both have ended: a busy
