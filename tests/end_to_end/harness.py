@@ -24,6 +24,7 @@ import codecs
 import fcntl
 import os
 import pty
+import re
 import select
 import shlex
 import shutil
@@ -164,19 +165,38 @@ def clean_environment(**settings):
     return env
 
 
+# An escape sequence begun and not yet ended: ESC and intermediate bytes, or a control
+# sequence's introducer, parameters and intermediates, with no final byte yet.
+UNENDED_SEQUENCE = "\x1b(?:\\[[\x30-\x3f]*[\x20-\x2f]*|[\x20-\x2f]*)"
+_CANCELLED = re.compile(UNENDED_SEQUENCE + "(?=\x1b)")
+_UNENDED_AT_END = re.compile(UNENDED_SEQUENCE + "\\Z")
+
+
 class Emulator:
     """A VT100-family terminal emulator, pyte's `screen` (80x24 unless given), fed the bytes a
-    program writes as they come: UTF-8, or without `utf8` a single-byte character set."""
+    program writes as they come: UTF-8, or without `utf8` a single-byte character set.
+
+    An ESC within an escape sequence cancels it and begins a new one, as in the parser of DEC's
+    terminals and of xterm. pyte would end the sequence there and show what follows the ESC as
+    text; a terminal sees that case whenever its driver discards output cut anywhere, as on
+    the Ctrl+C that interrupts a frame's write, and a restore follows."""
 
     def __init__(self, utf8, screen=None):
         self.screen = screen or pyte.Screen(80, 24)
         self.stream = pyte.Stream(self.screen)
         self.stream.use_utf8 = False  # honours character set designation and SO/SI
         self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
+        self.unended = ""  # a sequence at the end of what came, held until it ends or not
 
     def feed(self, data, final=False):
         """`final`: the output has ended, and a character cut short shows as such."""
-        self.stream.feed(self.decoder.decode(data, final))
+        text = _CANCELLED.sub("", self.unended + self.decoder.decode(data, final))
+        self.unended = ""
+        if not final:
+            unended = _UNENDED_AT_END.search(text)
+            if unended:
+                text, self.unended = text[:unended.start()], unended.group()
+        self.stream.feed(text)
 
 
 class PipeRun:
