@@ -29,6 +29,7 @@ import select
 import shlex
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -122,24 +123,29 @@ def describe_difference(got, want, codec):
 
 
 class Reader:
-    """Reads a file descriptor with a deadline for every read."""
+    """Reads by count, with a deadline for every read: a file descriptor here, another source
+    of bytes in a subclass that gives its own `more`."""
 
     def __init__(self, fd):
         self.fd = fd
         self.pending = b""
 
+    def more(self):
+        """The bytes that have come, once at least one has."""
+        ready, _, _ = select.select([self.fd], [], [], READ_TIMEOUT)
+        if not ready:
+            raise AssertionError(f"no output for {READ_TIMEOUT} s")
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:  # a terminal whose program has gone
+            chunk = b""
+        if not chunk:
+            raise AssertionError("output ended")
+        return chunk
+
     def _fill(self, count):
         while len(self.pending) < count:
-            ready, _, _ = select.select([self.fd], [], [], READ_TIMEOUT)
-            if not ready:
-                raise AssertionError(f"no output for {READ_TIMEOUT} s")
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:  # a terminal whose program has gone
-                chunk = b""
-            if not chunk:
-                raise AssertionError("output ended")
-            self.pending += chunk
+            self.pending += self.more()
 
     def read(self, count):
         self._fill(count)
@@ -415,30 +421,16 @@ class PseudoTerminal:
             asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
 
 
-class _Output:
-    """A terminal's output read as Reader reads a pipe, through the terminal's own read."""
+class _Output(Reader):
+    """A terminal's output read as Reader reads a pipe, but through the terminal's own read,
+    which keeps all that comes in `received`."""
 
     def __init__(self, terminal):
+        super().__init__(terminal.master)
         self.terminal = terminal
-        self.pending = b""
 
-    def _fill(self, count):
-        while len(self.pending) < count:
-            self.pending += self.terminal.read_available()
-
-    def read(self, count):
-        self._fill(count)
-        data, self.pending = self.pending[:count], self.pending[count:]
-        return data
-
-    def peek(self, count):
-        self._fill(count)
-        return self.pending[:count]
-
-    def read_available(self):
-        self._fill(1)
-        data, self.pending = self.pending, b""
-        return data
+    def more(self):
+        return self.terminal.read_available()
 
 
 class TerminalRun(PseudoTerminal):
@@ -701,3 +693,176 @@ class Terminal(PseudoTerminal):
 
     def describe(self):
         return describe(self.screen)
+
+
+# A shell with job control, as the session leader on the terminal: it starts the program in a
+# process group of its own, in the foreground (given the terminal) or in the background, and
+# waits for it with WUNTRACED. Stop signals act only on such a job: the process group of a
+# process whose parent is in another session (a program spawned on the terminal alone) is
+# orphaned, and the system discards them. Its first argument is a socket: it reports there, one
+# line each, the program's pid, "stopped SIGNAL", "continued" and at the end "status N" (128 +
+# the signal for a program that a signal ended), and takes from it "fg" and "bg", as a shell's
+# commands. Its second is "fg", "bg", or "bg-tostop" for stty tostop before the job starts. A
+# hangup of the terminal reaches it, the session leader, alone: it passes SIGHUP (and SIGCONT)
+# on to the job after the delay that is its third argument, as bash does at once. The
+# program's standard error goes to the file named by the fourth argument, or "-" for the
+# terminal.
+JOB_SHELL = r"""
+import os, select, signal, sys, time
+report = int(sys.argv[1])
+foreground, hangup_delay, errors = sys.argv[2] == "fg", float(sys.argv[3]), sys.argv[4]
+command = sys.argv[5:]
+os.set_inheritable(report, False)  # the shell's, not the program's
+if sys.argv[2] == "bg-tostop":
+    import termios
+    settings = termios.tcgetattr(0)
+    settings[3] |= termios.TOSTOP
+    termios.tcsetattr(0, termios.TCSANOW, settings)
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal over from either side
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    if foreground:
+        os.tcsetpgrp(0, os.getpid())
+    if errors != "-":
+        os.dup2(os.open(errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(command[0], command)
+try:
+    os.setpgid(child, child)
+except OSError:  # the child has already run the program
+    pass
+if foreground:
+    os.tcsetpgrp(0, child)
+
+def hang_up(number, frame):
+    time.sleep(hangup_delay)
+    for passed in (signal.SIGHUP, signal.SIGCONT):
+        try:
+            os.killpg(child, passed)
+        except ProcessLookupError:
+            pass
+
+signal.signal(signal.SIGHUP, hang_up)
+os.write(report, b"pid %d\n" % child)
+while True:
+    try:
+        pid, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED | os.WNOHANG)
+    except ChildProcessError:
+        break
+    if pid == 0:
+        if select.select([report], [], [], 0.005)[0]:
+            order = os.read(report, 16).strip()
+            if order == b"fg":
+                os.tcsetpgrp(0, child)
+            if order in (b"fg", b"bg"):
+                os.killpg(child, signal.SIGCONT)
+        continue
+    if os.WIFSTOPPED(status):
+        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
+    elif os.WIFCONTINUED(status):
+        os.write(report, b"continued\n")
+    else:
+        code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
+        os.write(report, b"status %d\n" % code)
+        break
+"""
+
+
+class Job(Terminal):
+    """The program (`run`, at its own pace unless told) as a job of JOB_SHELL on a terminal of
+    its own, `term` in `locale` and 80x24 unless told, rendered as it writes; in the foreground
+    unless `background` (True, or "tostop" for a driver set to stop a background job's output
+    before it starts). `program` is its pid, `reported` all the shell has reported so far."""
+
+    def __init__(self, term="xterm-256color", locale="C", rows=24, columns=80,
+                 background=False, hangup_delay=0.0, errors="-", run=RUN):
+        self.orders, theirs = socket.socketpair()
+        mode = {False: "fg", True: "bg", "tostop": "bg-tostop"}[background]
+        try:
+            super().__init__(term, locale, rows, columns,
+                             command=[sys.executable, "-c", JOB_SHELL, "3", mode,
+                                      str(hangup_delay), errors, *run],
+                             report_fd=theirs.fileno())
+        except BaseException:
+            self.orders.close()
+            raise
+        finally:
+            theirs.close()
+        self.locale = locale
+        self.reported = []
+        self.pending = b""  # what the shell has sent past its last whole line
+        self.program = None
+        started = self.next_report(WAIT)
+        if started is None or not started.startswith("pid "):
+            self.__exit__(None, None, None)
+            raise AssertionError(f"the shell reported no pid but {started!r}")
+        self.program = int(started.split()[1])
+        self.screens = frame_screens(term, locale, rows, columns)
+        self.terminal_name = os.readlink(f"/proc/{self.program}/fd/1")
+
+    def __exit__(self, *exc):
+        if self.program is not None:
+            try:
+                os.killpg(self.program, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.orders.close()
+        super().__exit__(*exc)
+
+    def next_report(self, seconds):
+        """The shell's next line, or None if it writes none within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if not select.select([self.orders], [], [], max(0.0, left))[0]:
+                return None
+            chunk = self.orders.recv(256)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        self.reported.append(line.decode())
+        return self.reported[-1]
+
+    def wait_for_report(self, prefix, reading=True):
+        """What the shell reports, up to a line that starts with `prefix`, rendering the
+        terminal meanwhile unless not `reading`; None if none comes within WAIT seconds."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            line = self.next_report(0.0 if reading else 0.02)
+            if line is not None and line.startswith(prefix):
+                return line
+            if line is None and reading:
+                self.read(0.02)
+        return None
+
+    def order(self, command):
+        """Has the shell run `command`: "fg" or "bg"."""
+        self.orders.sendall(command.encode() + b"\n")
+
+    def state(self):
+        """The program's state as the system has it: R running, T stopped, and so on."""
+        try:
+            with open(f"/proc/{self.program}/stat") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return "gone"
+
+    def frames_go_on(self):
+        """True once the screen has shown two different whole frames from now on."""
+        seen = set()
+
+        def two_frames():
+            offset = self.whole_frame_shown(self.screens)
+            if offset is not None:
+                seen.add(offset)
+            return len(seen) >= 2
+
+        return self.wait_for(two_frames)
+
+    def describe(self):
+        while self.next_report(0.0) is not None:
+            pass
+        return (f"program state {self.state()}, the shell reported {self.reported}; "
+                + super().describe())

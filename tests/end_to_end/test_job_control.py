@@ -2,119 +2,19 @@
 """End-to-end tests: stops and continues, as a shell's job control or a supervisor sends them."""
 import os
 import random
-import select
 import signal
-import sys
 import termios
 import time
 import unittest
 
 import pyte
 
-from harness import (RUN, WAIT, WINE, Terminal, frame_screens, in_normal_character_set,
-                     side_by_side)
-
-# Runs the program as a shell with job control runs a job: as the session leader on the
-# terminal, the program in a process group of its own made the foreground one, waited for with
-# WUNTRACED. Stop signals act only on such a job: the process group of a process whose parent
-# is in another session (pty.fork's child alone) is orphaned, and the system discards them.
-# What it sees goes, one line each, to the descriptor that is its first argument: the
-# program's pid, then "stopped SIGNAL", "continued", and at the end "status N", N as a shell
-# gives it (128 + the signal for a program that a signal ended).
-SHELL = r"""
-import os, signal, sys
-report, command = int(sys.argv[1]), sys.argv[2:]
-os.set_inheritable(report, False)  # the shell's, not the program's
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal over from either side
-child = os.fork()
-if child == 0:
-    os.setpgid(0, 0)
-    os.tcsetpgrp(0, os.getpid())
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    os.execv(command[0], command)
-try:
-    os.setpgid(child, child)
-except OSError:  # the child has already run the program
-    pass
-os.tcsetpgrp(0, child)
-os.write(report, b"pid %d\n" % child)
-while True:
-    _, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED)
-    if os.WIFSTOPPED(status):
-        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
-    elif os.WIFCONTINUED(status):
-        os.write(report, b"continued\n")
-    else:
-        code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
-        os.write(report, b"status %d\n" % code)
-        break
-"""
+from harness import WINE, Job, in_normal_character_set, side_by_side
 
 
-class Job(Terminal):
-    """The program as the foreground job of a shell on a terminal of its own."""
-
-    def __init__(self, term, locale):
-        self.reports, report = os.pipe()
-        super().__init__(term, locale, command=[sys.executable, "-c", SHELL, "3", *RUN],
-                         report_fd=report)
-        os.close(report)
-        self.reported = []
-        self.program = int(self.next_report(WAIT).split()[1])
-        self.screens = frame_screens(term, locale)
-
-    def __exit__(self, *exc):
-        try:
-            os.killpg(self.program, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        os.close(self.reports)
-        super().__exit__(*exc)
-
-    def next_report(self, seconds):
-        """The shell's next line, or None if it writes none within `seconds`."""
-        if not select.select([self.reports], [], [], seconds)[0]:
-            return None
-        line = b""
-        while not line.endswith(b"\n"):
-            byte = os.read(self.reports, 1)
-            if not byte:
-                return None
-            line += byte
-        self.reported.append(line.decode().strip())
-        return self.reported[-1]
-
-    def wait_for_report(self, prefix):
-        """Reads what the shell reports, rendering the terminal meanwhile, until a line that
-        starts with `prefix`; None if none comes within WAIT seconds."""
-        deadline = time.monotonic() + WAIT
-        while time.monotonic() < deadline:
-            line = self.next_report(0.0)
-            if line is not None and line.startswith(prefix):
-                return line
-            if line is None:
-                self.read(0.02)
-        return None
-
-    def state(self):
-        """The program's state as the system has it: R running, T stopped, and so on."""
-        try:
-            with open(f"/proc/{self.program}/stat") as stat:
-                return stat.read().rsplit(")", 1)[1].split()[0]
-        except OSError:
-            return "gone"
-
-    def frames_go_on(self):
-        """True once the screen has shown two different whole frames from now on."""
-        seen = set()
-
-        def two_frames():
-            offset = self.whole_frame_shown(self.screens)
-            if offset is not None:
-                seen.add(offset)
-            return len(seen) >= 2
-
-        return self.wait_for(two_frames)
+class ControlledJob(Job):
+    """The program as the foreground job of the harness's shell, stopped and ended as a user
+    or a supervisor does."""
 
     def stopped(self):
         """True once the program is stopped and the shell's last report says so."""
@@ -124,12 +24,6 @@ class Job(Terminal):
             return self.state() == "T" and self.reported[-1].startswith("stopped")
 
         return self.wait_for(settled)
-
-    def describe(self):
-        while self.next_report(0.0) is not None:
-            pass
-        return (f"program state {self.state()}, the shell reported {self.reported}; "
-                + super().describe())
 
     def interrupt(self):
         """Ctrl+C typed: the shell's status for the program."""
@@ -164,7 +58,7 @@ class JobControl(unittest.TestCase):
 
         def trial(**case):
             chance = random.Random(case["series"])
-            with Job("xterm-256color", case["locale"]) as job:
+            with ControlledJob("xterm-256color", case["locale"]) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 for number in range(1, 4):
                     sent = storm(job, chance)
@@ -192,7 +86,7 @@ class JobControl(unittest.TestCase):
                     and not screen.cursor.attrs.reverse)
 
         def trial(**case):
-            with Job(case["term"], case["locale"]) as job:
+            with ControlledJob(case["term"], case["locale"]) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 time.sleep(case["delay"])
                 sent = "nothing"
@@ -218,12 +112,11 @@ class JobControl(unittest.TestCase):
         cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
 
         def trial(**case):
-            with Job("xterm-256color", case["locale"]) as job:
+            with ControlledJob("xterm-256color", case["locale"]) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 os.write(job.master, b"\x1a")
                 self.assertTrue(job.stopped(), "not stopped by Ctrl+Z: " + job.describe())
-                terminal = os.open(os.readlink(f"/proc/{job.program}/fd/1"),
-                                   os.O_RDWR | os.O_NOCTTY)
+                terminal = os.open(job.terminal_name, os.O_RDWR | os.O_NOCTTY)
                 try:
                     settings = termios.tcgetattr(terminal)
                     settings[1] &= ~termios.ONLCR

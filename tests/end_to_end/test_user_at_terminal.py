@@ -5,12 +5,9 @@ reading, and every way out and every stop giving the terminal back as the user h
 import fcntl
 import os
 import re
-import select
 import shutil
 import signal
-import socket
 import struct
-import sys
 import tempfile
 import termios
 import time
@@ -19,78 +16,8 @@ from pathlib import Path
 
 import pyte
 
-from harness import (RUN, SHORT_PAUSE_RUN, WAIT, WINE, Terminal, frame_screens,
-                     in_normal_character_set, rendered, side_by_side)
-
-# A shell with job control, as the session leader on the terminal: it starts the program in a
-# process group of its own, in the foreground (given the terminal) or in the background, and
-# waits for it with WUNTRACED. Its first argument is a socket: it reports there, one line each,
-# the program's pid, "stopped SIGNAL", "continued" and at the end "status N" (128 + the signal
-# for a program that a signal ended), and takes from it "fg" and "bg", as a shell's commands.
-# A hangup of the terminal reaches it, the session leader, alone: it passes SIGHUP (and
-# SIGCONT) on to the job after the delay that is its third argument, as bash does at once. The
-# program's standard error goes to the file named by the fourth argument, or "-" for the
-# terminal.
-SHELL = r"""
-import os, select, signal, sys, time
-report = int(sys.argv[1])
-foreground, hangup_delay, errors = sys.argv[2] == "fg", float(sys.argv[3]), sys.argv[4]
-command = sys.argv[5:]
-os.set_inheritable(report, False)
-if sys.argv[2] == "bg-tostop":  # stty tostop before the job starts
-    import termios
-    settings = termios.tcgetattr(0)
-    settings[3] |= termios.TOSTOP
-    termios.tcsetattr(0, termios.TCSANOW, settings)
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal over from either side
-child = os.fork()
-if child == 0:
-    os.setpgid(0, 0)
-    if foreground:
-        os.tcsetpgrp(0, os.getpid())
-    if errors != "-":
-        os.dup2(os.open(errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    os.execv(command[0], command)
-try:
-    os.setpgid(child, child)
-except OSError:  # the child has already run the program
-    pass
-if foreground:
-    os.tcsetpgrp(0, child)
-
-def hang_up(number, frame):
-    time.sleep(hangup_delay)
-    for passed in (signal.SIGHUP, signal.SIGCONT):
-        try:
-            os.killpg(child, passed)
-        except ProcessLookupError:
-            pass
-
-signal.signal(signal.SIGHUP, hang_up)
-os.write(report, b"pid %d\n" % child)
-while True:
-    try:
-        pid, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED | os.WNOHANG)
-    except ChildProcessError:
-        break
-    if pid == 0:
-        if select.select([report], [], [], 0.005)[0]:
-            order = os.read(report, 16).strip()
-            if order == b"fg":
-                os.tcsetpgrp(0, child)
-            if order in (b"fg", b"bg"):
-                os.killpg(child, signal.SIGCONT)
-        continue
-    if os.WIFSTOPPED(status):
-        os.write(report, b"stopped %d\n" % os.WSTOPSIG(status))
-    elif os.WIFCONTINUED(status):
-        os.write(report, b"continued\n")
-    else:
-        code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
-        os.write(report, b"status %d\n" % code)
-        break
-"""
+from harness import (SHORT_PAUSE_RUN, WINE, Job, Terminal, frame_screens, in_normal_character_set,
+                     rendered, side_by_side)
 
 ECHO_FLAGS = termios.ECHO | termios.ECHONL | termios.ICANON | termios.ISIG
 USERS_ECHO = termios.ECHO | termios.ICANON | termios.ISIG  # as a new terminal has them
@@ -113,65 +40,12 @@ def restored(screen):
             and not screen.cursor.attrs.reverse)
 
 
-class Job(Terminal):
-    """The program as a job of SHELL on a terminal of its own (xterm-256color, 80x24 unless
-    told), in the foreground unless `background` (True, or "tostop" for a driver set to stop
-    a background job's output before it starts). `run` is the program at its own pace unless
-    told."""
+class UsersJob(Job):
+    """The program as a job of the harness's shell on an xterm-256color of its own, the
+    terminal's driver read and set as the user's other shells would."""
 
-    def __init__(self, locale="C", rows=24, columns=80, background=False, hangup_delay=0.0,
-                 errors="-", run=RUN):
-        self.orders, theirs = socket.socketpair()
-        mode = {False: "fg", True: "bg", "tostop": "bg-tostop"}[background]
-        arguments = [str(3), mode, str(hangup_delay), errors]
-        self.locale = locale
-        super().__init__("xterm-256color", locale, rows, columns,
-                         command=[sys.executable, "-c", SHELL, *arguments, *run],
-                         report_fd=theirs.fileno())
-        theirs.close()
-        self.reported = []
-        self.pending = b""
-        self.program = int(self.next_report(WAIT).split()[1])
-        self.screens = frame_screens("xterm-256color", locale, rows, columns)
-        self.terminal_name = os.readlink(f"/proc/{self.program}/fd/1")
-
-    def __exit__(self, *exc):
-        try:
-            os.killpg(self.program, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.orders.close()
-        super().__exit__(*exc)
-
-    def next_report(self, seconds):
-        """The shell's next line, or None if it writes none within `seconds`."""
-        deadline = time.monotonic() + seconds
-        while b"\n" not in self.pending:
-            left = deadline - time.monotonic()
-            if not select.select([self.orders], [], [], max(0.0, left))[0]:
-                return None
-            chunk = self.orders.recv(256)
-            if not chunk:
-                return None
-            self.pending += chunk
-        line, self.pending = self.pending.split(b"\n", 1)
-        self.reported.append(line.decode())
-        return self.reported[-1]
-
-    def wait_for_report(self, prefix, reading=True):
-        """What the shell reports, up to a line that starts with `prefix`, rendering the
-        terminal meanwhile unless not `reading`; None if none comes within WAIT seconds."""
-        deadline = time.monotonic() + WAIT
-        while time.monotonic() < deadline:
-            line = self.next_report(0.0 if reading else 0.02)
-            if line is not None and line.startswith(prefix):
-                return line
-            if line is None and reading:
-                self.read(0.02)
-        return None
-
-    def order(self, command):
-        self.orders.sendall(command.encode() + b"\n")
+    def __init__(self, locale="C", rows=24, columns=80, **options):
+        super().__init__("xterm-256color", locale, rows, columns, **options)
 
     def driver(self):
         """The terminal driver's settings now, read from a descriptor of our own."""
@@ -197,23 +71,6 @@ class Job(Terminal):
             return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
         finally:
             os.close(fd)
-
-    def frames_go_on(self):
-        """True once the screen has shown two different whole frames from now on."""
-        seen = set()
-
-        def two_frames():
-            offset = self.whole_frame_shown(self.screens)
-            if offset is not None:
-                seen.add(offset)
-            return len(seen) >= 2
-
-        return self.wait_for(two_frames)
-
-    def describe(self):
-        while self.next_report(0.0) is not None:
-            pass
-        return f"the shell reported {self.reported}; " + super().describe()
 
     def stall(self):
         """Stops reading the terminal until the program's write waits for room."""
@@ -283,7 +140,7 @@ class WaysOut(Tested):
                  for way, outcome in ways for locale in ("C", "C.UTF-8")]
 
         def trial(way, outcome, locale):
-            with Job(locale) as job:
+            with UsersJob(locale) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 self.assertEqual(job.driver()[3] & termios.ECHO, 0, "echoed while it runs")
                 os.write(job.master, b"echo typed\r")
@@ -318,7 +175,7 @@ class InTheBackground(Tested):
         cases = [{"tostop_first": first} for first in (False, True)]
 
         def trial(tostop_first):
-            with Job(background="tostop" if tostop_first else True) as job:
+            with UsersJob(background="tostop" if tostop_first else True) as job:
                 if not tostop_first:
                     self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                     self.assertNotEqual(job.driver()[3] & termios.ECHO, 0,
@@ -350,7 +207,7 @@ class TheRestoresWait(Tested):
         cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
 
         def trial(locale):
-            with Job(locale) as job:
+            with UsersJob(locale) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 os.write(job.master, b"\x13")
                 job.stall()
@@ -378,7 +235,7 @@ class AHangup(Tested):
 
         def trial(delay):
             errors = scratch / f"errors-{delay}"
-            with Job(hangup_delay=delay, errors=str(errors)) as job:
+            with UsersJob(hangup_delay=delay, errors=str(errors)) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 os.close(job.master)
                 job.master = os.open(os.devnull, os.O_RDONLY)  # for Terminal's exit to close
@@ -397,7 +254,7 @@ class TheDriverSetFromElsewhere(Tested):
         cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
 
         def trial(locale):
-            with Job(locale) as job:
+            with UsersJob(locale) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 job.set_driver(lambda settings: settings.__setitem__(
                     1, settings[1] & ~termios.ONLCR))
@@ -421,7 +278,7 @@ class AStalledLine(Tested):
                  for locale in ("C", "C.UTF-8") for rows, columns in ((10, 60), (24, 80))]
 
         def trial(locale, rows, columns):
-            with Job(locale, rows, columns, run=SHORT_PAUSE_RUN) as job:
+            with UsersJob(locale, rows, columns, run=SHORT_PAUSE_RUN) as job:
                 job.read_for(0.2)
                 job.stall()
                 os.kill(job.program, signal.SIGTERM)
@@ -439,7 +296,7 @@ class AStalledLine(Tested):
         cases = [{"locale": locale} for locale in ("C", "C.UTF-8")]
 
         def trial(locale):
-            with Job(locale, run=SHORT_PAUSE_RUN) as job:
+            with UsersJob(locale, run=SHORT_PAUSE_RUN) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 job.stall()
                 os.kill(job.program, signal.SIGTSTP)
