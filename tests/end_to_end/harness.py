@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """What the end-to-end tests of the built program share: the frames as they should be, and the
-program run through a pipe and on a pseudo-terminal.
+program run through a pipe, on a pseudo-terminal, and there as a job of a shell with job
+control.
 
 The program and how to run it come from the environment, as CTest sets it, so that any test
 runner finds the tests, for instance:
