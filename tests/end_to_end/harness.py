@@ -850,6 +850,15 @@ class Job(Terminal):
         except OSError:
             return "gone"
 
+    def stopped(self):
+        """True once the program is stopped and the shell's last report says so."""
+        def settled():
+            while self.next_report(0.0) is not None:
+                pass
+            return self.state() == "T" and self.reported[-1].startswith("stopped")
+
+        return self.wait_for(settled)
+
     def frames_go_on(self):
         """True once the screen has shown two different whole frames from now on."""
         seen = set()

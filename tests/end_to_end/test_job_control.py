@@ -13,17 +13,7 @@ from harness import WINE, Job, in_normal_character_set, side_by_side
 
 
 class ControlledJob(Job):
-    """The program as the foreground job of the harness's shell, stopped and ended as a user
-    or a supervisor does."""
-
-    def stopped(self):
-        """True once the program is stopped and the shell's last report says so."""
-        def settled():
-            while self.next_report(0.0) is not None:
-                pass
-            return self.state() == "T" and self.reported[-1].startswith("stopped")
-
-        return self.wait_for(settled)
+    """The program as the foreground job of the harness's shell, ended as a user does."""
 
     def interrupt(self):
         """Ctrl+C typed: the shell's status for the program."""
