@@ -323,10 +323,23 @@ ControlText after_resize_text(const TerminalControls& controls, std::size_t curs
         return ControlText(top_left);
     text.append(controls.motions.carriage_return.text());
     // Erased first: where the terminal has meanwhile got lower still, the line feeds scroll
-    // blank lines into the history after those it pulled back, not rows of the frame.
-    text.append(controls.style.erase_below);
+    // blank lines into the history after those it pulled back, not rows of the frame. The
+    // first row by itself and the rest from the row below it, where the terminal can erase a
+    // line: an erase below from the top-left corner is a clear screen to tmux and GNU screen,
+    // which first push the whole screen, the last frame, into their history.
     // A terminal stops the cursor at its top row; a line feed at its bottom row scrolls.
-    text.append("\n", window_rows - 1);
+    std::size_t line_feeds = window_rows - 1;
+    if (controls.style.erase_line.empty()) {
+        text.append(controls.style.erase_below);
+    } else {
+        text.append(controls.style.erase_line);
+        if (line_feeds > 0) {
+            text.append("\n");
+            --line_feeds;
+            text.append(controls.style.erase_below);
+        }
+    }
+    text.append("\n", line_feeds);
     // Up rather than home: where the terminal has meanwhile got higher still and pulled back
     // more, what the line feeds left of that stays above the frame, and the next frame, which
     // finds the window resized again, scrolls it away in its turn.

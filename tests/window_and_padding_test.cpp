@@ -64,8 +64,10 @@ TEST(WindowSize, TheCursorsRowAfterAWholeFrameIsWhereTheFrameLeavesIt)
 
 // A terminal's screen with a history, as far as the controls sent around a frame move it: the
 // ANSI terminal's cursor up (ESC [ n A, stopping at the top row), carriage return, erase below
-// (ESC [ J, whole rows from the cursor's: the cursor stands at column 0 there), home and line
-// feed, which at the bottom row scrolls the top row into the history.
+// (ESC [ J, whole rows from the cursor's: the cursor stands at column 0 there), erase to the
+// line's end (ESC [ K), home and line feed, which at the bottom row scrolls the top row into
+// the history. As in tmux and GNU screen, an erase below from the top-left corner is a clear
+// screen, which first pushes the screen, down to its last written row, into the history.
 struct HistoryScreen {
     std::deque<std::string> history;
     std::vector<std::string> rows;
@@ -95,8 +97,15 @@ std::size_t control_sequence(HistoryScreen& screen, std::string_view bytes, std:
         screen.row = screen.column = 0;
     } else if (final == 'J') {
         EXPECT_EQ(screen.column, 0U) << "an erase below that leaves part of its row";
+        if (screen.row == 0) {
+            const auto written = std::find_if(screen.rows.rbegin(), screen.rows.rend(),
+                                              [](const std::string& row) { return !row.empty(); });
+            screen.history.insert(screen.history.end(), screen.rows.begin(), written.base());
+        }
         std::fill(screen.rows.begin() + static_cast<std::ptrdiff_t>(screen.row), screen.rows.end(),
                   "");
+    } else if (final == 'K') {
+        screen.rows[screen.row].resize(std::min(screen.rows[screen.row].size(), screen.column));
     } else if (final == 'A') {
         screen.row -= std::min(screen.row, count);
     } else {

@@ -88,6 +88,26 @@ class InTmux(unittest.TestCase):
         # What the shell wrote while the program was stopped went into the history too.
         self.assertIn("qxa0", [line.rstrip() for line in history])
 
+    def test_resizes_put_no_copy_of_the_frame_into_the_history(self):
+        # tmux takes an erase below from the top-left corner for a clear screen, and first
+        # pushes the screen into its history: the frame drawn anew after each resize must not
+        # start with one. Ten resizes between 24 and 20 rows, never below the cursor's row.
+        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
+                  "env", "PS1=$ ", "LC_ALL=C.UTF-8", "bash", "--norc", "--noprofile")
+        self.tmux("set-option", "-t", "t", "window-size", "manual")
+        self.tmux("send-keys", "-t", "t", "seq 1 30", "Enter")
+        self.wait_for(lambda: self.history_size() >= 7, "seq's lines")
+        self.tmux("send-keys", "-t", "t", shlex.join(SHORT_PAUSE_RUN), "Enter")
+        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
+        for rows in [20, 24] * 5:
+            self.tmux("resize-window", "-t", "t", "-x", "80", "-y", str(rows))
+            time.sleep(0.3)
+        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "a frame after the resizes")
+        everything = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
+        banners = [line for line in everything if "TYPE CONTROL C" in line]
+        self.assertEqual(len(banners), 1, "copies of the frame in the history:\n"
+                         + "\n".join(everything))
+
     def test_the_full_block_in_the_c_locale(self):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal
         # it is attached to lacks it: a blank in reverse video.
