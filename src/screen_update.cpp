@@ -181,14 +181,35 @@ void consider(const Piece& vertical, const RowWays& row, Route& best)
     }
 }
 
+// Whether steps from where the cursor stands reach every cell: a row up and down, and along a
+// row both ways.
+bool steps_reach_every_cell(const CursorMotions& motions)
+{
+    const auto either = [](const ControlString& one, const MotionCosts::Lengths& counted) {
+        return !one.empty() || counted[1] > 0;
+    };
+    const bool column = motions.costs.to_column[1] > 0;
+    return either(motions.up, motions.costs.up_by) &&
+           (either(motions.down, motions.costs.down_by) || motions.newline_returns) &&
+           (column || either(motions.right, motions.costs.right_by)) &&
+           (column || either(motions.left, motions.costs.left_by) ||
+            !motions.carriage_return.empty());
+}
+
 // The shortest way from `from` to `column` of `row`, by the costs alone: nothing is expanded.
+// Rows are reached by steps from where the cursor stands, not by addresses, which count from
+// the screen's top: a terminal that resizes before it has read a frame moves the cursor with
+// the lines it pulls back from its history or pushes into it, and the frame moves with them,
+// so the steps still find the frame's cells where addresses would draw over the user's lines.
+// Addresses only on a terminal whose steps do not reach every cell.
 Route best_route(const Cursor& from, std::size_t row, std::size_t column,
                  const CursorMotions& motions)
 {
     Route best;
+    const bool addresses = !steps_reach_every_cell(motions);
     if (const Piece address =
             motion_piece(Motion::to_cell, motions.costs.to_cell[row][column], row, column);
-        address.times > 0)
+        addresses && address.times > 0)
         best = {address, {}, address.cost};
     const RowWays along = row_ways(from.column, column, motions);
     if (row == from.row) {
@@ -196,7 +217,7 @@ Route best_route(const Cursor& from, std::size_t row, std::size_t column,
         return best;
     }
     if (const Piece address = motion_piece(Motion::to_row, motions.costs.to_row[row], row);
-        address.times > 0)
+        addresses && address.times > 0)
         consider(address, along, best);
     const Piece vertical =
         row < from.row

@@ -158,6 +158,18 @@ public:
         return text;
     }
 
+    // As a terminal that grows and pulls `count` lines of `letter` back from its history: they
+    // come in at the top, and the rows and the cursor go down with them (the bottom rows are
+    // dropped, to keep the height).
+    void pull_back(std::size_t count, char32_t letter)
+    {
+        for (; count > 0; --count) {
+            cells_.insert(cells_.begin(), std::vector<Cell>(columns_, Cell{letter}));
+            cells_.pop_back();
+            ++row_;
+        }
+    }
+
     [[nodiscard]] std::pair<std::size_t, std::size_t> cursor() const { return {row_, column_}; }
     [[nodiscard]] bool normal_mode() const { return !alternate_ && !reverse_; }
     [[nodiscard]] std::size_t last_column_writes() const { return last_column_writes_; }
@@ -476,28 +488,28 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
          Encoding::utf8,
          false,
          80,
-         17868,
+         17956,
          357486},
         {"xterm-like, glyphs, wider",
          {true, true, true, true, true, "\033[1@"},
          Encoding::terminal_glyphs,
          false,
          100,
-         18512,
+         18584,
          257014},
         {"tmux-like: shift out, ich1, cuu1 reverse index",
          {true, true, true, true, true, "\033[@", "\033M"},
          Encoding::terminal_glyphs,
          true,
          80,
-         15625,
+         15689,
          247306},
         {"vt100-like: no insert, no hpa or vpa",
          {false, true, true, true, true, ""},
          Encoding::terminal_glyphs,
          true,
          80,
-         48067,
+         48537,
          247306},
         {"cup only",
          {false, false, false, false, false, ""},
@@ -572,28 +584,28 @@ TEST(ScreenUpdate, ChoosesTheFewestBytes)
     // Display line 1 is screen row 4; the cursor rests on row 13.
     const std::vector<Case> cases{
         {"an unchanged frame: nothing, the cursor already rests", {{"abc"}}, {{"abc"}}, ""},
-        // cup beats up then right; down then a carriage return beat cup back.
-        {"one cell", {{"abcdefghijk"}}, {{"abcdefghijX"}}, "\033[5;11HX\033[9B\r"},
+        // Rows by steps from the cursor's, never by address: up, then the column's address;
+        // down then a carriage return back.
+        {"one cell", {{"abcdefghijk"}}, {{"abcdefghijX"}}, "\033[9A\033[11GX\033[9B\r"},
         {"a short gap rewritten",
          {{"abcdefghijklm"}},
          {{"abcdefghijXlX"}},
-         "\033[5;11HXlX\033[9B\r"},
+         "\033[9A\033[11GXlX\033[9B\r"},
         {"a long gap jumped",
          {{std::string(40, 'a')}},
          {{"aaaaaaaaaaX" + std::string(20, 'a') + "X" + std::string(8, 'a')}},
-         "\033[5;11HX\033[32GX\033[9B\r"},
-        // vpa, as short as cuu, is tried first; then ich and the new character; a backspace
-        // as short as a carriage return.
-        {"a shifted line", {{"abcdef"}}, {{"Zabcdef"}}, "\033[5d\033[1@Z\033[9B\b"},
+         "\033[9A\033[11GX\033[32GX\033[9B\r"},
+        // Then ich and the new character; a backspace as short as a carriage return.
+        {"a shifted line", {{"abcdef"}}, {{"Zabcdef"}}, "\033[9A\033[1@Z\033[9B\b"},
         // What the shift pushes into column 79 is erased.
         {"a shifted full line",
          {{full}},
          {{full_shifted}},
-         "\033[5d\033[1@Z\033[80G\033[K\033[9B\r"},
-        {"a blank at the end written", {{"abc"}}, {{"ab"}}, "\033[5;3H \033[9B\r"},
-        {"a line emptied erased", {{"abcdef"}}, {{""}}, "\033[5d\033[K\033[9B"},
+         "\033[9A\033[1@Z\033[80G\033[K\033[9B\r"},
+        {"a blank at the end written", {{"abc"}}, {{"ab"}}, "\033[9A\033[3G \033[9B\r"},
+        {"a line emptied erased", {{"abcdef"}}, {{""}}, "\033[9A\033[K\033[9B"},
         // Rows 4 and 5: a line feed reaches the next row's column 0.
-        {"two lines", {{"abc", "abc"}}, {{"Xbc", "Xbc"}}, "\033[5dX\nX\033[8B\b"},
+        {"two lines", {{"abc", "abc"}}, {{"Xbc", "Xbc"}}, "\033[9AX\nX\033[8B\b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -604,7 +616,7 @@ TEST(ScreenUpdate, ChoosesTheFewestBytes)
 TEST(ScreenUpdate, TerminalWithoutInsertRewritesTheLine)
 {
     const Features no_insert{true, true, true, true, true, ""};
-    EXPECT_EQ(update({{"abcdef"}}, {{"Zabcdef"}}, no_insert), "\033[5dZabcdef\033[9B\r");
+    EXPECT_EQ(update({{"abcdef"}}, {{"Zabcdef"}}, no_insert), "\033[9AZabcdef\033[9B\r");
 }
 
 TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
@@ -618,21 +630,60 @@ TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
         std::string expected;
     };
     const std::vector<Case> cases{
-        {"a run", "abcde", horizontals, "\033[5d\033(0qqqqq\033(B\033[9B\r"},
+        {"a run", "abcde", horizontals, "\033[9A\033(0qqqqq\033(B\033[9B\r"},
         // A blank needs no switch out of the alternate set.
-        {"a blank inside", "abcde", "\xC4\xC4 \xC4\xC4", "\033[5d\033(0qq qq\033(B\033[9B\r"},
+        {"a blank inside", "abcde", "\xC4\xC4 \xC4\xC4", "\033[9A\033(0qq qq\033(B\033[9B\r"},
         {"split by a letter", "abcde", "\xC4\xC4X\xC4\xC4",
-         "\033[5d\033(0qq\033(BX\033(0qq\033(B\033[9B\r"},
+         "\033[9A\033(0qq\033(BX\033(0qq\033(B\033[9B\r"},
         // The unchanged full block between the changes is cheaper jumped over (3 bytes) than
         // rewritten in reverse video (4 and a blank, and 6 back out).
         {"a full block left alone",
          "a\xDB"
          "b",
-         "X\xDBX", "\033[5dX\033[CX\033[9B\r"},
+         "X\xDBX", "\033[9AX\033[CX\033[9B\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(update({{c.before}}, {{c.after}}, xterm, Encoding::terminal_glyphs), c.expected);
+    }
+}
+
+TEST(ScreenUpdate, UpdatesFindTheFrameWhereTheTerminalMovedItWithTheCursor)
+{
+    // A terminal that resizes before it has read an update moves the frame and the cursor
+    // with the lines it pulls back from its history: the update, sent for the screen as it
+    // was, still draws the frame's cells, below those lines, and leaves them as they were.
+    struct Case {
+        std::string_view name;
+        Features features;
+        Encoding encoding;
+    };
+    const std::vector<Case> cases{
+        {"xterm-like", {true, true, true, true, true, "\033[1@"}, Encoding::utf8},
+        {"tmux-like", {true, true, true, true, true, "\033[@", "\033M"}, Encoding::terminal_glyphs},
+        {"vt100-like", {false, true, true, true, true, ""}, Encoding::terminal_glyphs},
+    };
+    constexpr std::size_t pulled = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MadeUpTerminal terminal(c.features, c.encoding, false);
+        ModelTerminal screen(80, terminal.utf8(), 24, c.features.newline_returns);
+        ScreenModel model;
+        FrameBuffer buffer{};
+        DisplayLines display_lines{};
+        for (const std::int32_t offset : {120, 119, 118, 117}) {
+            fill_window(offset, display_lines);
+            const FrameTexts texts = frame_texts(display_lines);
+            if (offset == 118)
+                screen.pull_back(pulled, U'p');
+            screen.feed(update_screen(texts, terminal.style(), terminal.motions(), window_80x24,
+                                      model, buffer, home));
+            const std::vector<std::string> redraw = redrawn(texts, terminal, 80);
+            std::vector<std::string> wanted(offset > 118 ? 0 : pulled, std::string(80, 'p'));
+            wanted.insert(wanted.end(), redraw.begin(), redraw.end() - (offset > 118 ? 0 : pulled));
+            ASSERT_EQ(screen.rows(), wanted) << "offset " << offset;
+            EXPECT_EQ(screen.cursor().first, cursor_rest_row + (offset > 118 ? 0 : pulled));
+        }
     }
 }
 

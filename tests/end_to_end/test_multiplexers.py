@@ -91,7 +91,9 @@ class InTmux(unittest.TestCase):
     def test_resizes_put_no_copy_of_the_frame_into_the_history(self):
         # tmux takes an erase below from the top-left corner for a clear screen, and first
         # pushes the screen into its history: the frame drawn anew after each resize must not
-        # start with one. Ten resizes between 24 and 20 rows, never below the cursor's row.
+        # start with one. Ten resizes between 24 and 20 rows, never below the cursor's row;
+        # growing, tmux pulls lines back from its history, before it has read all the frames
+        # sent for the window as it was, and they stay, the user's lines all there.
         self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
                   "env", "PS1=$ ", "LC_ALL=C.UTF-8", "bash", "--norc", "--noprofile")
         self.tmux("set-option", "-t", "t", "window-size", "manual")
@@ -107,6 +109,8 @@ class InTmux(unittest.TestCase):
         banners = [line for line in everything if "TYPE CONTROL C" in line]
         self.assertEqual(len(banners), 1, "copies of the frame in the history:\n"
                          + "\n".join(everything))
+        self.assertEqual([line for line in everything if line.isdigit()],
+                         [str(n) for n in range(1, 31)], "\n".join(everything))
 
     def test_the_full_block_in_the_c_locale(self):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal
