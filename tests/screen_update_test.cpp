@@ -158,13 +158,13 @@ public:
         return text;
     }
 
-    // As a terminal that grows and pulls `count` lines of `letter` back from its history: they
-    // come in at the top, and the rows and the cursor go down with them (the bottom rows are
-    // dropped, to keep the height).
-    void pull_back(std::size_t count, char32_t letter)
+    // As a terminal that grows and pulls `count` lines back from its history, each all 'p':
+    // they come in at the top, and the rows and the cursor go down with them (the bottom rows
+    // are dropped, to keep the height).
+    void pull_back(std::size_t count)
     {
         for (; count > 0; --count) {
-            cells_.insert(cells_.begin(), std::vector<Cell>(columns_, Cell{letter}));
+            cells_.insert(cells_.begin(), std::vector<Cell>(columns_, Cell{U'p'}));
             cells_.pop_back();
             ++row_;
         }
@@ -648,42 +648,57 @@ TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
     }
 }
 
+// `rows` moved down by `count` lines pulled back above them, each all 'p'.
+std::vector<std::string> moved_down(std::vector<std::string> rows, std::size_t count)
+{
+    rows.erase(rows.end() - static_cast<std::ptrdiff_t>(count), rows.end());
+    rows.insert(rows.begin(), count, std::string(80, 'p'));
+    return rows;
+}
+
+// Four frames updated one after another, with 4 lines pulled back before the third.
+void expect_updates_follow_the_frame(const Features& features, Encoding encoding)
+{
+    constexpr std::size_t pulled = 4;
+    const MadeUpTerminal terminal(features, encoding, false);
+    ModelTerminal screen(80, terminal.utf8(), 24, features.newline_returns);
+    ScreenModel model;
+    FrameBuffer buffer{};
+    DisplayLines display_lines{};
+    std::size_t moved = 0;
+    for (const std::int32_t offset : {120, 119, 118, 117}) {
+        fill_window(offset, display_lines);
+        const FrameTexts texts = frame_texts(display_lines);
+        if (offset == 118) {
+            screen.pull_back(pulled);
+            moved = pulled;
+        }
+        screen.feed(update_screen(texts, terminal.style(), terminal.motions(), window_80x24, model,
+                                  buffer, home));
+        ASSERT_EQ(screen.rows(), moved_down(redrawn(texts, terminal, 80), moved))
+            << "offset " << offset;
+        EXPECT_EQ(screen.cursor().first, cursor_rest_row + moved);
+    }
+}
+
 TEST(ScreenUpdate, UpdatesFindTheFrameWhereTheTerminalMovedItWithTheCursor)
 {
     // A terminal that resizes before it has read an update moves the frame and the cursor
     // with the lines it pulls back from its history: the update, sent for the screen as it
     // was, still draws the frame's cells, below those lines, and leaves them as they were.
-    struct Case {
-        std::string_view name;
-        Features features;
-        Encoding encoding;
-    };
-    const std::vector<Case> cases{
-        {"xterm-like", {true, true, true, true, true, "\033[1@"}, Encoding::utf8},
-        {"tmux-like", {true, true, true, true, true, "\033[@", "\033M"}, Encoding::terminal_glyphs},
-        {"vt100-like", {false, true, true, true, true, ""}, Encoding::terminal_glyphs},
-    };
-    constexpr std::size_t pulled = 4;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const MadeUpTerminal terminal(c.features, c.encoding, false);
-        ModelTerminal screen(80, terminal.utf8(), 24, c.features.newline_returns);
-        ScreenModel model;
-        FrameBuffer buffer{};
-        DisplayLines display_lines{};
-        for (const std::int32_t offset : {120, 119, 118, 117}) {
-            fill_window(offset, display_lines);
-            const FrameTexts texts = frame_texts(display_lines);
-            if (offset == 118)
-                screen.pull_back(pulled, U'p');
-            screen.feed(update_screen(texts, terminal.style(), terminal.motions(), window_80x24,
-                                      model, buffer, home));
-            const std::vector<std::string> redraw = redrawn(texts, terminal, 80);
-            std::vector<std::string> wanted(offset > 118 ? 0 : pulled, std::string(80, 'p'));
-            wanted.insert(wanted.end(), redraw.begin(), redraw.end() - (offset > 118 ? 0 : pulled));
-            ASSERT_EQ(screen.rows(), wanted) << "offset " << offset;
-            EXPECT_EQ(screen.cursor().first, cursor_rest_row + (offset > 118 ? 0 : pulled));
-        }
+    {
+        SCOPED_TRACE("xterm-like");
+        expect_updates_follow_the_frame({true, true, true, true, true, "\033[1@"}, Encoding::utf8);
+    }
+    {
+        SCOPED_TRACE("tmux-like");
+        expect_updates_follow_the_frame({true, true, true, true, true, "\033[@", "\033M"},
+                                        Encoding::terminal_glyphs);
+    }
+    {
+        SCOPED_TRACE("vt100-like");
+        expect_updates_follow_the_frame({false, true, true, true, true, ""},
+                                        Encoding::terminal_glyphs);
     }
 }
 
