@@ -214,31 +214,95 @@ TEST(Start, ScrollsTheWholeWindowAtItsHeightNow)
     }
 }
 
+// A control's pad runs as "at+count", one after another.
+std::string runs_of(const PaddedView& padded)
+{
+    std::string runs;
+    for (std::size_t at = 0; at < padded.run_count(); ++at) {
+        runs += (at > 0 ? " " : "") + std::to_string(padded.run(at).at) + "+" +
+                std::to_string(padded.run(at).count);
+    }
+    return runs;
+}
+
+struct Padded {
+    std::string_view raw;
+    std::string_view text;
+    std::string_view runs;
+};
+
+void expect_padded(const std::vector<Padded>& cases, const LinePadding& padding)
+{
+    for (const Padded& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const ControlString control = padded(c.raw, padding);
+        EXPECT_EQ(control.text(), c.text);
+        EXPECT_EQ(runs_of(control.padded()), c.runs);
+    }
+}
+
 TEST(Padding, LeftOutButWhereTheEntrySaysItIsNeededAlways)
 {
-    using Case = std::pair<std::string_view, std::string_view>;
-    for (const auto& [raw, sent] : {
-             Case{"\033[J$<50>", "\033[J"},
-             Case{"\033[K$<3>", "\033[K"},
-             Case{"\033(0$<2>x$<1.5>", "\033(0x"},
-             Case{"$<.5>a", "a"},
-             Case{"\033[A$<5*>", "\033[A"},
-             Case{"\033[?5h$<200/>\033[?5l", "\033[?5h$<200/>\033[?5l"},
-             Case{"a$<*/3>b", "a$<*/3>b"},  // the count comes first: not a delay
-             Case{"a$<5/*>b$<2>", "a$<5/*>b"},
-             // Not delays: sent as they are.
-             Case{"$<>", "$<>"},
-             Case{"$<.>", "$<.>"},
-             Case{"$<5", "$<5"},
-             Case{"$<x>", "$<x>"},
-             Case{"$$<3>$", "$$"},
-             Case{"plain", "plain"},
-         }) {
-        EXPECT_EQ(without_padding(raw).text(), sent) << raw;
-    }
-    EXPECT_TRUE(without_padding(std::string(ControlString::room() + 1, 'x')).empty());
-    EXPECT_EQ(without_padding(std::string(ControlString::room(), 'x') + "$<5>").size(),
-              ControlString::room());
+    // A line that needs no padding, at 9,600 bits a second: 200 ms are 213 pad characters.
+    expect_padded(
+        {
+            {"\033[J$<50>", "\033[J", ""},
+            {"\033[K$<3>", "\033[K", ""},
+            {"\033(0$<2>x$<1.5>", "\033(0x", ""},
+            {"$<.5>a", "a", ""},
+            {"\033[A$<5*>", "\033[A", ""},
+            {"\033[?5h$<200/>\033[?5l", "\033[?5h\033[?5l", "5+213"},
+            {"a$<*/3>b", "a$<*/3>b", ""},  // the count comes first: not a delay
+            {"a$<5/*>b$<2>", "ab", "1+5"},
+            // Not delays: sent as they are.
+            {"$<>", "$<>", ""},
+            {"$<.>", "$<.>", ""},
+            {"$<5", "$<5", ""},
+            {"$<x>", "$<x>", ""},
+            {"$$<3>$", "$$", ""},
+            {"plain", "plain", ""},
+        },
+        {false, 9600, '\0'});
+}
+
+TEST(Padding, CountedAsCursesCountsThemAtTheLinesSpeedBesideTheText)
+{
+    // Milliseconds, tenths dropped, times the speed over 9,000: at 4,000,000 bits a second a
+    // 20 ms switch has 8,888 pad characters and a 300 ms erase 133,333, none of them in the
+    // text's room.
+    expect_padded(
+        {
+            {"\033(0$<20>", "\033(0", "3+8888"},
+            {"\033[J$<300>", "\033[J", "3+133333"},
+            {"\033(0$<2>x$<1.5>", "\033(0x", "3+888 4+444"},
+            {"$<5>\033[K", "\033[K", "0+2222"},
+            {"\033[A$<5*>", "\033[A", "3+2222"},
+            {"$<.5>a", "a", ""},  // less than a millisecond: nothing
+            {"$<5>", "", ""},     // no text: no control
+        },
+        {true, 4'000'000, '\0'});
+    expect_padded({{"\033[J$<50>", "\033[J", "3+53"}}, {true, 9600, '\0'});
+    // Where the entry has no pad characters (npc), the speed given is 0: no runs.
+    expect_padded({{"\033[J$<50>", "\033[J", ""}}, {true, 0, '\0'});
+    EXPECT_EQ(padded("\033[J$<50>", {true, 9600, '\177'}).padded().pad(), '\177');
+    // A delay of a quarter of an hour and more, at the fastest line, still fits its count.
+    EXPECT_EQ(runs_of(padded("x$<99999999999>", {true, 4'000'000, '\0'}).padded()),
+              "1+400000000");
+}
+
+TEST(Padding, AControlWhoseTextOrRunsDoNotFitIsLeftOutWhateverItsPadding)
+{
+    const LinePadding fastest{true, 4'000'000, '\0'};
+    EXPECT_TRUE(padded(std::string(ControlString::room() + 1, 'x'), fastest).empty());
+    const ControlString full = padded(std::string(ControlString::room(), 'x') + "$<300>", fastest);
+    EXPECT_EQ(full.text().size(), ControlString::room());
+    EXPECT_EQ(full.size(), ControlString::room() + 133'333);
+    std::string runs;
+    for (std::size_t at = 0; at <= pad_runs_per_control; ++at)
+        runs += "x$<1>";
+    EXPECT_TRUE(padded(runs, fastest).empty());
+    runs.erase(0, 5);
+    EXPECT_EQ(padded(runs, fastest).padded().run_count(), pad_runs_per_control);
 }
 
 }  // namespace
