@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "frame_encoding.hpp"
 #include "frame_loop.hpp"
+#include "screen_update.hpp"
 #include "terminal_controls.hpp"
 
 namespace locomotive {
@@ -303,6 +305,241 @@ TEST(Padding, AControlWhoseTextOrRunsDoNotFitIsLeftOutWhateverItsPadding)
     EXPECT_TRUE(padded(runs, fastest).empty());
     runs.erase(0, 5);
     EXPECT_EQ(padded(runs, fastest).padded().run_count(), pad_runs_per_control);
+}
+
+// What the line carries for `padded`: its text with its pad characters in their places.
+std::string line_bytes(const PaddedView& padded)
+{
+    std::string bytes;
+    for (std::size_t sent = 0; sent < padded.size();) {
+        const LinePosition next = position_on_line(padded, sent);
+        bytes += next.pads > 0 ? std::string(next.pads, padded.pad()) : std::string(next.text);
+        sent += next.pads > 0 ? next.pads : next.text.size();
+    }
+    return bytes;
+}
+
+constexpr LinePadding fastest{true, 4'000'000, '\0'};
+
+// A made-up terminal at 4,000,000 baud whose every string has a delay: the ANSI forms with
+// the alternate set, 20 ms on each switch and 300 ms on each erase.
+TerminalEntry padded_terminal()
+{
+    TerminalEntry entry = ansi_terminal(24);
+    entry.kind = TerminalKind::described;
+    const auto set = [&entry](Cap name, const std::string& raw) {
+        capability(entry, name) = padded(raw, fastest);
+    };
+    set(Cap::enter_alternate, "\033(0$<20>");
+    set(Cap::leave_alternate, "\033(B$<20>");
+    set(Cap::enter_reverse, "\033[7m$<20>");
+    set(Cap::leave_attributes, "\033[m$<20>");
+    set(Cap::erase_line, "\033[K$<300>");
+    set(Cap::erase_below, "\033[J$<300>");
+    entry.acsc = "qqxxllkkmmjjaa";
+    entry.line_speed = fastest.speed;
+    return entry;
+}
+
+TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
+{
+    // 8,888 pad characters a switch and 133,333 an erase, far beyond a control's room: the
+    // glyphs are still the alternate set's and reverse video, and the erases are there, in
+    // the frame's style and in the restore.
+    const TerminalEntry entry = padded_terminal();  // what the controls point into
+    const TerminalControls controls = decide_controls(entry, false);
+    const FrameStyle& style = controls.style;
+    for (const Glyph& glyph : drawing_glyphs) {
+        const GlyphMode mode = glyph.reverse_blank            ? GlyphMode::reverse
+                               : glyph.alternate_set_letter != '\0' ? GlyphMode::alternate
+                                                                    : GlyphMode::normal;
+        EXPECT_EQ(style.cells[glyph.cp437].mode, mode) << "glyph " << int{glyph.cp437};
+    }
+    for (const PaddedView& control : {style.enter_alternate, style.leave_alternate,
+                                      style.enter_reverse, style.leave_reverse}) {
+        EXPECT_EQ(control.size() - control.text().size(), 8888U) << control.text();
+    }
+    EXPECT_EQ(style.erase_line.size(), 3 + 133'333U);
+    const ControlText restore = restore_text(controls);
+    EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[J");
+    // Nothing but the pad characters' count is compared: a difference would fill the screen.
+    EXPECT_TRUE(line_bytes(restore.padded()) ==
+                "\033(B" + std::string(8888, '\0') + "\033[m" + std::string(8888, '\0') +
+                    "\033[?25h\033[J" + std::string(133'333, '\0'));
+}
+
+TEST(PadRuns, AWholeFrameCarriesEachControlsPaddingWhereItStands)
+{
+    // Every run stands right after the control it belongs to, with that control's count, the
+    // prefix's first; nothing else in the frame is padding.
+    const TerminalEntry entry = padded_terminal();
+    const TerminalControls controls = decide_controls(entry, false);
+    ControlText prefix;
+    prefix.append(padded("\033[H$<7>", fastest).padded());
+    FrameTexts texts{};
+    DisplayLines lines{};
+    fill_window(120, lines);
+    texts = frame_texts(lines);
+    FrameBuffer out{};
+    const std::string_view text = encode_frame(texts, controls.style, out, prefix.padded());
+    const PaddedView frame = out.padded();
+    ASSERT_GT(frame.run_count(), 0U);
+    EXPECT_EQ(text.substr(0, frame.run(0).at), "\033[H");
+    EXPECT_EQ(frame.run(0).count, 3111U);
+    std::size_t erases = 0;
+    std::size_t pads = 0;
+    for (std::size_t at = 0; at < frame.run_count(); ++at) {
+        const PadRun& run = frame.run(at);
+        pads += run.count;
+        if (at == 0)
+            continue;
+        const std::string_view before = text.substr(0, run.at);
+        const bool erase = before.size() >= 3 && (before.substr(before.size() - 3) == "\033[K" ||
+                                                  before.substr(before.size() - 3) == "\033[J");
+        erases += erase ? 1 : 0;
+        EXPECT_EQ(run.count, erase ? 133'333U : 8888U) << "run " << at << " at " << run.at;
+        if (!erase) {
+            EXPECT_TRUE(before.size() >= 3 &&
+                        (before.substr(before.size() - 3) == "\033(0" ||
+                         before.substr(before.size() - 3) == "\033(B" ||
+                         (before.size() >= 4 && (before.substr(before.size() - 4) == "\033[7m" ||
+                                                 before.substr(before.size() - 3) == "\033[m"))))
+                << "a run after no switch, at " << run.at;
+        }
+    }
+    EXPECT_EQ(erases, frame_line_count + 1);  // each line's, and the one below
+    EXPECT_EQ(frame.pads(), pads);
+    EXPECT_EQ(line_bytes(frame).size(), text.size() + pads);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\0'), 0);
+}
+
+TEST(PadRuns, TheFrameBufferHoldsTheMostPaddedFrame)
+{
+    // Texts as long as a frame's, ASCII and glyph alternating (a switch in and out for every
+    // glyph), each switch and erase as long as any is sent and with as many runs as a control
+    // may have, after a prefix with as many runs as it holds: nothing is left out, the runs no
+    // more than the text.
+    DisplayLines lines{};
+    fill_window(1, lines);
+    const FrameTexts real = frame_texts(lines);
+    std::array<std::string, frame_text_count> storage;
+    FrameTexts texts{};
+    std::size_t glyphs = 0;
+    for (std::size_t i = 0; i < frame_text_count; ++i) {
+        for (std::size_t column = 0; column < real[i].size(); ++column)
+            storage[i] += column % 2 == 1 ? '\xC4' : '_';
+        glyphs += real[i].size() / 2;
+        texts[i] = storage[i];
+    }
+    const auto control = [](std::size_t size) {
+        std::string raw(size, 'c');
+        for (std::size_t run = 0; run < pad_runs_per_control; ++run)
+            raw.insert(5 * run, "$<9>");  // one after each of the first characters
+        return padded(raw, fastest);
+    };
+    const ControlString longest_switch_control = control(longest_switch);
+    const ControlString longest_erase_control = control(longest_control);
+    ASSERT_EQ(longest_switch_control.padded().run_count(), pad_runs_per_control);
+    ControlText prefix;
+    for (std::size_t run = 0; run < ControlText::run_room(); ++run) {
+        prefix.append('\n');
+        prefix.pad(4000, '\0');
+    }
+    FrameStyle style;
+    style.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs("qq", true, true));
+    style.enter_alternate = style.leave_alternate = longest_switch_control.padded();
+    style.erase_line = style.erase_below = longest_erase_control.padded();
+    FrameBuffer out{};
+    (void)encode_frame(texts, style, out, prefix.padded());
+    const std::size_t runs = ControlText::run_room() +
+                             (2 * glyphs + frame_line_ends + 1) * pad_runs_per_control;
+    EXPECT_EQ(out.padded().run_count(), runs);
+    EXPECT_LE(runs, FrameBuffer::run_room());
+    EXPECT_EQ(out.size(), out.text().size() + ControlText::run_room() * 4000 +
+                              (runs - ControlText::run_room()) * 4000);
+}
+
+// Made-up motions with parameters: cup with a 5 ms delay (at 4,000,000 baud, 2,222 pad
+// characters) where `padded_cup`, cuu and hpa without.
+class CupPadded final : public ParameterisedCapabilities {
+public:
+    explicit CupPadded(bool padded_cup) noexcept : padded_cup_(padded_cup) {}
+
+    [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
+                                       std::size_t second) const override
+    {
+        const std::string one = std::to_string(first + 1);
+        switch (motion) {
+        case Motion::to_cell:
+            return padded("\033[" + one + ";" + std::to_string(second + 1) + "H" +
+                              (padded_cup_ ? "$<5>" : ""),
+                          fastest);
+        case Motion::up_by:
+            return ControlString("\033[" + std::to_string(first) + "A");
+        case Motion::to_column:
+            return ControlString("\033[" + one + "G");
+        default:
+            return {};
+        }
+    }
+
+private:
+    bool padded_cup_;
+};
+
+TEST(PadRuns, TheMotionsCostsCountThePadCharactersAndThePlannerWeighsThem)
+{
+    // One cell of row 5 to write again, the cursor at its rest under the rail line: cup
+    // there is 7 bytes, and 2,229 with its padding, where going up 9 rows and to the column is
+    // 9. The planner takes cup where it has no padding, the other way where it has; line feeds
+    // bring the cursor back to its rest.
+    FrameTexts texts{};
+    DisplayLines lines{};
+    fill_window(120, lines);
+    texts = frame_texts(lines);
+    for (const bool padded_cup : {false, true}) {
+        SCOPED_TRACE(padded_cup ? "cup padded" : "cup not padded");
+        const CupPadded parameterised(padded_cup);
+        CursorMotions motions;
+        motions.parameterised = &parameterised;
+        motions.carriage_return = ControlString("\r");
+        motions.newline_returns = true;
+        motions.costs = motion_costs(motions);
+        EXPECT_EQ(motions.costs.to_cell[4][9], padded_cup ? 7U + 2222U : 7U);
+        EXPECT_EQ(motions.costs.up_by[9], 4U);
+
+        FrameStyle style;
+        style.erase_line = "\033[K";
+        style.erase_below = "\033[J";
+        ScreenModel screen;
+        screen.lines = frame_lines(texts).cells;
+        screen.known = true;
+        screen.lines[4][9] = screen.lines[4][9] == 'X' ? 'Y' : 'X';
+        FrameBuffer out{};
+        const std::string_view update =
+            update_screen(texts, style, motions, {24, 80}, screen, out, {});
+        EXPECT_EQ(update.substr(0, 4), padded_cup ? "\033[9A" : "\033[5;");
+        EXPECT_EQ(out.padded().pads(), 0U);
+    }
+}
+
+TEST(RestoreWait, AQuarterSecondLongerOnlyByWhatTheLineTakesAndNeverForEver)
+{
+    // Ten bits a byte: at 4,000,000 bits a second 22,222 pad characters take 55 ms, at 300
+    // twenty bytes take 666 ms; at 50, 4,096 bytes would take over 13 minutes.
+    ControlString erase("\033[J");
+    erase.pad(22'222, '\0');
+    using Case = std::tuple<std::string_view, std::size_t, std::size_t, long>;
+    for (const auto& [what, bytes, speed, wait] : {
+             Case{"speed not known", 20, 0, 250},
+             Case{"a fast line", 20, 4'000'000, 250},
+             Case{"38,400 baud", 20, 38'400, 255},
+             Case{"300 baud", 20, 300, 916},
+             Case{"the slowest line", 4096, 50, 10'000},
+         }) {
+        EXPECT_EQ(restore_wait_milliseconds(std::string(bytes, 'x'), speed), wait) << what;
+    }
+    EXPECT_EQ(restore_wait_milliseconds(erase.padded(), 4'000'000), 250 + 55);
 }
 
 }  // namespace
