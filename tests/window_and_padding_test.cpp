@@ -415,30 +415,31 @@ TEST(PadRuns, AWholeFrameCarriesEachControlsPaddingWhereItStands)
 
 TEST(PadRuns, TheFrameBufferHoldsTheMostPaddedFrame)
 {
-    // Texts as long as a frame's, ASCII and glyph alternating (a switch in and out for every
-    // glyph), each switch and erase as long as any is sent and with as many runs as a control
-    // may have, after a prefix with as many runs as it holds: nothing is left out, the runs no
-    // more than the text.
+    // Texts as long as a frame's, alternate-set glyph and reverse-video block alternating
+    // (a switch out and one in for every character), each switch and erase as long as any is
+    // sent and with as many runs as a control may have, after a prefix with as many runs as it
+    // holds: nothing is left out, the runs no more than the text.
     DisplayLines lines{};
     fill_window(1, lines);
     const FrameTexts real = frame_texts(lines);
     std::array<std::string, frame_text_count> storage;
     FrameTexts texts{};
-    std::size_t glyphs = 0;
+    std::size_t characters = 0;
     for (std::size_t i = 0; i < frame_text_count; ++i) {
-        for (std::size_t column = 0; column < real[i].size(); ++column)
-            storage[i] += column % 2 == 1 ? '\xC4' : '_';
-        glyphs += real[i].size() / 2;
+        for (const char c : real[i]) {
+            storage[i] += c == '\n' ? '\n' : storage[i].size() % 2 == 1 ? '\xC4' : '\xDB';
+            characters += c == '\n' ? 0 : 1;
+        }
         texts[i] = storage[i];
     }
-    const auto control = [](std::size_t size) {
-        std::string raw(size, 'c');
+    const auto control = [](char byte, std::size_t size) {
+        std::string raw(size, byte);
         for (std::size_t run = 0; run < pad_runs_per_control; ++run)
             raw.insert(5 * run, "$<9>");  // one after each of the first characters
         return padded(raw, fastest);
     };
-    const ControlString longest_switch_control = control(longest_switch);
-    const ControlString longest_erase_control = control(longest_control);
+    const ControlString longest_switch_control = control('S', longest_switch);
+    const ControlString longest_erase_control = control('E', longest_control);
     ASSERT_EQ(longest_switch_control.padded().run_count(), pad_runs_per_control);
     ControlText prefix;
     for (std::size_t run = 0; run < ControlText::run_room(); ++run) {
@@ -448,15 +449,22 @@ TEST(PadRuns, TheFrameBufferHoldsTheMostPaddedFrame)
     FrameStyle style;
     style.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs("qq", true, true));
     style.enter_alternate = style.leave_alternate = longest_switch_control.padded();
+    style.enter_reverse = style.leave_reverse = longest_switch_control.padded();
     style.erase_line = style.erase_below = longest_erase_control.padded();
     FrameBuffer out{};
-    (void)encode_frame(texts, style, out, prefix.padded());
-    const std::size_t runs = ControlText::run_room() +
-                             (2 * glyphs + frame_line_ends + 1) * pad_runs_per_control;
+    const std::string_view text = encode_frame(texts, style, out, prefix.padded());
+    const auto switches = static_cast<std::size_t>(std::count(text.begin(), text.end(), 'S')) /
+                          longest_switch;
+    const auto erases = static_cast<std::size_t>(std::count(text.begin(), text.end(), 'E')) /
+                        longest_control;
+    // A line's first character has no switch out; the erase takes one out of reverse video.
+    EXPECT_GE(switches, 2 * characters - frame_line_ends - 1);
+    EXPECT_EQ(erases, frame_line_ends + 1);
+    const std::size_t runs = ControlText::run_room() + (switches + erases) * pad_runs_per_control;
     EXPECT_EQ(out.padded().run_count(), runs);
     EXPECT_LE(runs, FrameBuffer::run_room());
-    EXPECT_EQ(out.size(), out.text().size() + ControlText::run_room() * 4000 +
-                              (runs - ControlText::run_room()) * 4000);
+    EXPECT_LT(text.size(), FrameBuffer::room());
+    EXPECT_EQ(out.size(), text.size() + runs * 4000);
 }
 
 // Made-up motions with parameters: cup with a 5 ms delay (at 4,000,000 baud, 2,222 pad
