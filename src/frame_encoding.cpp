@@ -115,8 +115,8 @@ LinePosition position_on_line(const PaddedView& padded, std::size_t sent)
     for (std::size_t at = 0; at < padded.run_count(); ++at) {
         const PadRun& run = padded.run(at);
         if (sent < run.at + pads_before)
-            return {sent - pads_before, text.substr(sent - pads_before, run.at - (sent - pads_before)),
-                    0};
+            return {sent - pads_before,
+                    text.substr(sent - pads_before, run.at - (sent - pads_before)), 0};
         if (sent < run.at + pads_before + run.count)
             return {run.at, {}, run.at + pads_before + run.count - sent};
         pads_before += run.count;

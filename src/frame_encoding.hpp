@@ -357,16 +357,15 @@ inline constexpr std::size_t frame_buffer_size =
     longest_frame_prefix + frame_characters * (2 * longest_switch + 3) +
     frame_line_ends * (longest_control + 2) + longest_control + 1;
 inline constexpr std::size_t frame_buffer_runs =
-    most_frame_prefix_runs +
-    (2 * frame_characters + frame_line_ends + 1) * pad_runs_per_control;
+    most_frame_prefix_runs + (2 * frame_characters + frame_line_ends + 1) * pad_runs_per_control;
 using FrameBuffer = PaddedText<frame_buffer_size, frame_buffer_runs>;
 
 // The whole frame of `lines` after `prefix`, in `style`, into `out`, which it empties first;
-// returns its text (its padding is in `out`). It is the update of a screen of which nothing is known: each line's
-// cells from its first column through the one writer of cells (write_cell), then its erase, in
-// the normal attributes or the alternate set, and its line end; the frame ends in the normal
-// mode. Where `window` is known and smaller than the frame, only what fits is written, so that
-// nothing wraps or scrolls: each line cut one column short of the window's width, and the
+// returns its text (its padding is in `out`). It is the update of a screen of which nothing is
+// known: each line's cells from its first column through the one writer of cells (write_cell), then
+// its erase, in the normal attributes or the alternate set, and its line end; the frame ends in the
+// normal mode. Where `window` is known and smaller than the frame, only what fits is written, so
+// that nothing wraps or scrolls: each line cut one column short of the window's width, and the
 // frame at the window's last row, which gets no line end.
 std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, FrameBuffer& out,
                               const PaddedView& prefix = {}, WindowSize window = {});

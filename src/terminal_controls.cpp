@@ -366,10 +366,9 @@ ControlString padded(std::string_view capability, const LinePadding& padding)
             continue;
         }
         // 64 bits: a long delay at 4,000,000 bits a second overflows the int curses counts in.
-        const std::uint64_t pads =
-            padding.needed || form.always
-                ? std::uint64_t{form.milliseconds} * padding.speed / 9000
-                : 0;
+        const std::uint64_t pads = padding.needed || form.always
+                                       ? std::uint64_t{form.milliseconds} * padding.speed / 9000
+                                       : 0;
         if (!text.append(capability.substr(kept_from, delay - kept_from)) ||
             !text.pad(static_cast<std::size_t>(pads), padding.character))
             return {};

@@ -130,8 +130,8 @@ ControlText restore_text(const TerminalControls& controls);
 // What a terminal's line needs for the delays of its entry, decided once from the entry and the
 // line's speed.
 struct LinePadding {
-    bool needed = false;     // every delay is padded, not only those marked as needed always
-    std::size_t speed = 0;   // the line's output speed in bits a second; 0: no pad characters
+    bool needed = false;    // every delay is padded, not only those marked as needed always
+    std::size_t speed = 0;  // the line's output speed in bits a second; 0: no pad characters
     char character = '\0';  // pc
 };
 

@@ -288,8 +288,7 @@ TEST(Padding, CountedAsCursesCountsThemAtTheLinesSpeedBesideTheText)
     expect_padded({{"\033[J$<50>", "\033[J", ""}}, {true, 0, '\0'});
     EXPECT_EQ(padded("\033[J$<50>", {true, 9600, '\177'}).padded().pad(), '\177');
     // A delay of a quarter of an hour and more, at the fastest line, still fits its count.
-    EXPECT_EQ(runs_of(padded("x$<99999999999>", {true, 4'000'000, '\0'}).padded()),
-              "1+400000000");
+    EXPECT_EQ(runs_of(padded("x$<99999999999>", {true, 4'000'000, '\0'}).padded()), "1+400000000");
 }
 
 TEST(Padding, AControlWhoseTextOrRunsDoNotFitIsLeftOutWhateverItsPadding)
@@ -350,22 +349,22 @@ TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
     const TerminalControls controls = decide_controls(entry, false);
     const FrameStyle& style = controls.style;
     for (const Glyph& glyph : drawing_glyphs) {
-        const GlyphMode mode = glyph.reverse_blank            ? GlyphMode::reverse
+        const GlyphMode mode = glyph.reverse_blank                  ? GlyphMode::reverse
                                : glyph.alternate_set_letter != '\0' ? GlyphMode::alternate
                                                                     : GlyphMode::normal;
         EXPECT_EQ(style.cells[glyph.cp437].mode, mode) << "glyph " << int{glyph.cp437};
     }
-    for (const PaddedView& control : {style.enter_alternate, style.leave_alternate,
-                                      style.enter_reverse, style.leave_reverse}) {
+    for (const PaddedView& control :
+         {style.enter_alternate, style.leave_alternate, style.enter_reverse, style.leave_reverse}) {
         EXPECT_EQ(control.size() - control.text().size(), 8888U) << control.text();
     }
     EXPECT_EQ(style.erase_line.size(), 3 + 133'333U);
     const ControlText restore = restore_text(controls);
     EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[J");
     // Nothing but the pad characters' count is compared: a difference would fill the screen.
-    EXPECT_TRUE(line_bytes(restore.padded()) ==
-                "\033(B" + std::string(8888, '\0') + "\033[m" + std::string(8888, '\0') +
-                    "\033[?25h\033[J" + std::string(133'333, '\0'));
+    EXPECT_TRUE(line_bytes(restore.padded()) == "\033(B" + std::string(8888, '\0') + "\033[m" +
+                                                    std::string(8888, '\0') + "\033[?25h\033[J" +
+                                                    std::string(133'333, '\0'));
 }
 
 TEST(PadRuns, AWholeFrameCarriesEachControlsPaddingWhereItStands)
@@ -453,10 +452,10 @@ TEST(PadRuns, TheFrameBufferHoldsTheMostPaddedFrame)
     style.erase_line = style.erase_below = longest_erase_control.padded();
     FrameBuffer out{};
     const std::string_view text = encode_frame(texts, style, out, prefix.padded());
-    const auto switches = static_cast<std::size_t>(std::count(text.begin(), text.end(), 'S')) /
-                          longest_switch;
-    const auto erases = static_cast<std::size_t>(std::count(text.begin(), text.end(), 'E')) /
-                        longest_control;
+    const auto switches =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), 'S')) / longest_switch;
+    const auto erases =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), 'E')) / longest_control;
     // A line's first character has no switch out; the erase takes one out of reverse video.
     EXPECT_GE(switches, 2 * characters - frame_line_ends - 1);
     EXPECT_EQ(erases, frame_line_ends + 1);

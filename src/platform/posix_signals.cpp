@@ -103,8 +103,8 @@ bool write_within(const PaddedView& text, const timespec& deadline, bool complet
     while (at < text.size()) {
         const LinePosition next = position_on_line(text, at);
         // Padding follows a whole sequence: within a run nothing is begun.
-        const bool within = completes || (next.pads == 0 && end_of_cut(text.text(), next.text_at) !=
-                                                                next.text_at);
+        const bool within =
+            completes || (next.pads == 0 && end_of_cut(text.text(), next.text_at) != next.text_at);
         const int left = milliseconds_until(deadline, within ? restore_wait_milliseconds : 0);
         if (left <= 0)
             break;

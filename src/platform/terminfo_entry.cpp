@@ -122,9 +122,9 @@ ControlString TerminfoMotions::expand(Motion motion, std::size_t first, std::siz
     ++expansions_;
     // Nine parameters, as curses' tparm takes where it is not variadic.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
-    return expanded(tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L,
-                          0L, 0L, 0L),
-                    padding_);
+    return expanded(
+        tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L, 0L, 0L, 0L),
+        padding_);
 }
 
 TerminalIdentity terminal_identity()

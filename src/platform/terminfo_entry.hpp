@@ -42,8 +42,8 @@ bool line_feed_returns(int fd);
 TerminalIdentity terminal_identity();
 
 // The entry of $TERM for the terminal on `fd`, every string's delays as pad runs as above, the
-// line's output speed, and its lines and cols (curses gives the driver's where it knew them, else the
-// entry's, else 24 by 80); the ANSI forms, and no size, where terminfo does not know the
+// line's output speed, and its lines and cols (curses gives the driver's where it knew them, else
+// the entry's, else 24 by 80); the ANSI forms, and no size, where terminfo does not know the
 // terminal. Its motions with parameters are those of `motions`, which it reads.
 TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions);
 
