@@ -66,6 +66,7 @@ public:
     // cppcheck-suppress noExplicitConstructor
     PaddedView(const std::string& text) : text_(text) {}
     // NOLINTEND(google-explicit-constructor, hicpp-explicit-conversions)
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a PaddedText's own view of itself
     constexpr PaddedView(std::string_view text, const PadRun* runs, std::size_t run_count,
                          std::size_t pads, char pad)
         : text_(text), runs_(runs), run_count_(run_count), pads_(pads), pad_(pad)
@@ -274,7 +275,7 @@ public:
     }
     bool append(char unit) { return text_.append(unit); }
     // `count` pad characters `pad` after what the text holds now.
-    bool pad(std::size_t count, char pad)
+    bool pad(std::size_t count, char pad)  // NOLINT(bugprone-easily-swappable-parameters)
     {
         if (count == 0)
             return true;

@@ -340,6 +340,33 @@ TerminalEntry padded_terminal()
     return entry;
 }
 
+// Each glyph from the alternate set, the block in reverse video, the double line (which no
+// alternate set has) its look-alike.
+void expect_glyphs_not_lookalikes(const FrameStyle& style)
+{
+    for (const Glyph& glyph : drawing_glyphs) {
+        const GlyphMode mode = glyph.reverse_blank                  ? GlyphMode::reverse
+                               : glyph.alternate_set_letter != '\0' ? GlyphMode::alternate
+                                                                    : GlyphMode::normal;
+        EXPECT_EQ(style.cells[glyph.cp437].mode, mode) << "glyph " << int{glyph.cp437};
+    }
+}
+
+bool ends_with(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The pad characters of padded_terminal's control that `before` ends with; 0 for none.
+std::size_t pads_after(std::string_view before)
+{
+    if (ends_with(before, "\033[K") || ends_with(before, "\033[J"))
+        return 133'333;
+    const bool a_switch = ends_with(before, "\033(0") || ends_with(before, "\033(B") ||
+                          ends_with(before, "\033[7m") || ends_with(before, "\033[m");
+    return a_switch ? 8888 : 0;
+}
+
 TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
 {
     // 8,888 pad characters a switch and 133,333 an erase, far beyond a control's room: the
@@ -348,16 +375,10 @@ TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
     const TerminalEntry entry = padded_terminal();  // what the controls point into
     const TerminalControls controls = decide_controls(entry, false);
     const FrameStyle& style = controls.style;
-    for (const Glyph& glyph : drawing_glyphs) {
-        const GlyphMode mode = glyph.reverse_blank                  ? GlyphMode::reverse
-                               : glyph.alternate_set_letter != '\0' ? GlyphMode::alternate
-                                                                    : GlyphMode::normal;
-        EXPECT_EQ(style.cells[glyph.cp437].mode, mode) << "glyph " << int{glyph.cp437};
-    }
+    expect_glyphs_not_lookalikes(style);
     for (const PaddedView& control :
-         {style.enter_alternate, style.leave_alternate, style.enter_reverse, style.leave_reverse}) {
-        EXPECT_EQ(control.size() - control.text().size(), 8888U) << control.text();
-    }
+         {style.enter_alternate, style.leave_alternate, style.enter_reverse, style.leave_reverse})
+        EXPECT_EQ(control.pads(), 8888U) << control.text();
     EXPECT_EQ(style.erase_line.size(), 3 + 133'333U);
     const ControlText restore = restore_text(controls);
     EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[J");
@@ -365,6 +386,26 @@ TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
     EXPECT_TRUE(line_bytes(restore.padded()) == "\033(B" + std::string(8888, '\0') + "\033[m" +
                                                     std::string(8888, '\0') + "\033[?25h\033[J" +
                                                     std::string(133'333, '\0'));
+}
+
+// The runs of `frame` from its `first`: how many follow an erase, how many follow no control
+// with that count, and their pad characters.
+struct RunTally {
+    std::size_t erases = 0;
+    std::size_t misplaced = 0;
+    std::size_t pads = 0;
+};
+
+RunTally tally_runs(const PaddedView& frame, std::size_t first)
+{
+    RunTally tally;
+    for (std::size_t at = first; at < frame.run_count(); ++at) {
+        const PadRun& run = frame.run(at);
+        tally.pads += run.count;
+        tally.erases += run.count == 133'333 ? 1 : 0;
+        tally.misplaced += run.count == pads_after(frame.text().substr(0, run.at)) ? 0 : 1;
+    }
+    return tally;
 }
 
 TEST(PadRuns, AWholeFrameCarriesEachControlsPaddingWhereItStands)
@@ -385,44 +426,22 @@ TEST(PadRuns, AWholeFrameCarriesEachControlsPaddingWhereItStands)
     ASSERT_GT(frame.run_count(), 0U);
     EXPECT_EQ(text.substr(0, frame.run(0).at), "\033[H");
     EXPECT_EQ(frame.run(0).count, 3111U);
-    std::size_t erases = 0;
-    std::size_t pads = 0;
-    for (std::size_t at = 0; at < frame.run_count(); ++at) {
-        const PadRun& run = frame.run(at);
-        pads += run.count;
-        if (at == 0)
-            continue;
-        const std::string_view before = text.substr(0, run.at);
-        const bool erase = before.size() >= 3 && (before.substr(before.size() - 3) == "\033[K" ||
-                                                  before.substr(before.size() - 3) == "\033[J");
-        erases += erase ? 1 : 0;
-        EXPECT_EQ(run.count, erase ? 133'333U : 8888U) << "run " << at << " at " << run.at;
-        if (!erase) {
-            EXPECT_TRUE(before.size() >= 3 &&
-                        (before.substr(before.size() - 3) == "\033(0" ||
-                         before.substr(before.size() - 3) == "\033(B" ||
-                         (before.size() >= 4 && (before.substr(before.size() - 4) == "\033[7m" ||
-                                                 before.substr(before.size() - 3) == "\033[m"))))
-                << "a run after no switch, at " << run.at;
-        }
-    }
-    EXPECT_EQ(erases, frame_line_count + 1);  // each line's, and the one below
+    const RunTally tally = tally_runs(frame, 1);
+    EXPECT_EQ(tally.misplaced, 0U);
+    EXPECT_EQ(tally.erases, frame_line_count + 1);  // each line's, and the one below
+    const std::size_t pads = tally.pads + frame.run(0).count;
     EXPECT_EQ(frame.pads(), pads);
     EXPECT_EQ(line_bytes(frame).size(), text.size() + pads);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\0'), 0);
 }
 
-TEST(PadRuns, TheFrameBufferHoldsTheMostPaddedFrame)
+// Texts as long as a frame's, its line ends where they are, every other character an
+// alternate-set glyph and a reverse-video block in turn; returns how many characters.
+std::size_t alternating_texts(std::array<std::string, frame_text_count>& storage, FrameTexts& texts)
 {
-    // Texts as long as a frame's, alternate-set glyph and reverse-video block alternating
-    // (a switch out and one in for every character), each switch and erase as long as any is
-    // sent and with as many runs as a control may have, after a prefix with as many runs as it
-    // holds: nothing is left out, the runs no more than the text.
     DisplayLines lines{};
     fill_window(1, lines);
     const FrameTexts real = frame_texts(lines);
-    std::array<std::string, frame_text_count> storage;
-    FrameTexts texts{};
     std::size_t characters = 0;
     for (std::size_t i = 0; i < frame_text_count; ++i) {
         for (const char c : real[i]) {
@@ -431,20 +450,42 @@ TEST(PadRuns, TheFrameBufferHoldsTheMostPaddedFrame)
         }
         texts[i] = storage[i];
     }
-    const auto control = [](char byte, std::size_t size) {
-        std::string raw(size, byte);
-        for (std::size_t run = 0; run < pad_runs_per_control; ++run)
-            raw.insert(5 * run, "$<9>");  // one after each of the first characters
-        return padded(raw, fastest);
-    };
-    const ControlString longest_switch_control = control('S', longest_switch);
-    const ControlString longest_erase_control = control('E', longest_control);
-    ASSERT_EQ(longest_switch_control.padded().run_count(), pad_runs_per_control);
+    return characters;
+}
+
+// A control of `size` bytes `byte`, with as many runs as a control may have, of 4,000 each.
+ControlString most_padded(char byte, std::size_t size)
+{
+    std::string raw(size, byte);
+    for (std::size_t run = 0; run < pad_runs_per_control; ++run)
+        raw.insert(5 * run, "$<9>");  // one after each of the first characters
+    return padded(raw, fastest);
+}
+
+// Line feeds, each with a run of 4,000 pad characters, as many as a start may have.
+ControlText prefix_full_of_runs()
+{
     ControlText prefix;
     for (std::size_t run = 0; run < ControlText::run_room(); ++run) {
         prefix.append('\n');
         prefix.pad(4000, '\0');
     }
+    return prefix;
+}
+
+TEST(PadRuns, TheFrameBufferHoldsTheMostPaddedFrame)
+{
+    // Texts as long as a frame's, alternate-set glyph and reverse-video block alternating
+    // (a switch out and one in for every character), each switch and erase as long as any is
+    // sent and with as many runs as a control may have, after a prefix with as many runs as it
+    // holds: nothing is left out, the runs no more than the text.
+    std::array<std::string, frame_text_count> storage;
+    FrameTexts texts{};
+    const std::size_t characters = alternating_texts(storage, texts);
+    const ControlString longest_switch_control = most_padded('S', longest_switch);
+    const ControlString longest_erase_control = most_padded('E', longest_control);
+    ASSERT_EQ(longest_switch_control.padded().run_count(), pad_runs_per_control);
+    const ControlText prefix = prefix_full_of_runs();
     FrameStyle style;
     style.cells = cell_forms(Encoding::terminal_glyphs, terminal_glyphs("qq", true, true));
     style.enter_alternate = style.leave_alternate = longest_switch_control.padded();
@@ -494,39 +535,52 @@ private:
     bool padded_cup_;
 };
 
+// The update that writes again one cell of row 5 of a frame, the cursor at its rest, with
+// `motions`: what it starts with, and how many pad characters it has.
+std::pair<std::string, std::size_t> rewrite_one_cell(const CursorMotions& motions)
+{
+    DisplayLines lines{};
+    fill_window(120, lines);
+    const FrameTexts texts = frame_texts(lines);
+    FrameStyle style;
+    style.erase_line = "\033[K";
+    style.erase_below = "\033[J";
+    ScreenModel screen;
+    screen.lines = frame_lines(texts).cells;
+    screen.known = true;
+    screen.lines[4][9] = screen.lines[4][9] == 'X' ? 'Y' : 'X';
+    FrameBuffer out{};
+    const std::string_view update = update_screen(texts, style, motions, {24, 80}, screen, out, {});
+    return {std::string(update.substr(0, 4)), out.padded().pads()};
+}
+
+// The motions of `parameterised`, a carriage return and line feeds that return, their costs
+// worked out.
+CursorMotions motions_of(const ParameterisedCapabilities& parameterised)
+{
+    CursorMotions motions;
+    motions.parameterised = &parameterised;
+    motions.carriage_return = ControlString("\r");
+    motions.newline_returns = true;
+    motions.costs = motion_costs(motions);
+    return motions;
+}
+
 TEST(PadRuns, TheMotionsCostsCountThePadCharactersAndThePlannerWeighsThem)
 {
     // One cell of row 5 to write again, the cursor at its rest under the rail line: cup
     // there is 7 bytes, and 2,229 with its padding, where going up 9 rows and to the column is
     // 9. The planner takes cup where it has no padding, the other way where it has; line feeds
     // bring the cursor back to its rest.
-    FrameTexts texts{};
-    DisplayLines lines{};
-    fill_window(120, lines);
-    texts = frame_texts(lines);
     for (const bool padded_cup : {false, true}) {
         SCOPED_TRACE(padded_cup ? "cup padded" : "cup not padded");
         const CupPadded parameterised(padded_cup);
-        CursorMotions motions;
-        motions.parameterised = &parameterised;
-        motions.carriage_return = ControlString("\r");
-        motions.newline_returns = true;
-        motions.costs = motion_costs(motions);
+        const CursorMotions motions = motions_of(parameterised);
         EXPECT_EQ(motions.costs.to_cell[4][9], padded_cup ? 7U + 2222U : 7U);
         EXPECT_EQ(motions.costs.up_by[9], 4U);
-
-        FrameStyle style;
-        style.erase_line = "\033[K";
-        style.erase_below = "\033[J";
-        ScreenModel screen;
-        screen.lines = frame_lines(texts).cells;
-        screen.known = true;
-        screen.lines[4][9] = screen.lines[4][9] == 'X' ? 'Y' : 'X';
-        FrameBuffer out{};
-        const std::string_view update =
-            update_screen(texts, style, motions, {24, 80}, screen, out, {});
-        EXPECT_EQ(update.substr(0, 4), padded_cup ? "\033[9A" : "\033[5;");
-        EXPECT_EQ(out.padded().pads(), 0U);
+        const auto [start, pads] = rewrite_one_cell(motions);
+        EXPECT_EQ(start, padded_cup ? "\033[9A" : "\033[5;");
+        EXPECT_EQ(pads, 0U);
     }
 }
 

@@ -121,10 +121,11 @@ ControlString TerminfoMotions::expand(Motion motion, std::size_t first, std::siz
         return {};
     ++expansions_;
     // Nine parameters, as curses' tparm takes where it is not variadic.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
-    return expanded(
-        tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L, 0L, 0L, 0L),
-        padding_);
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
+    const char* raw_expanded =
+        tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+    return expanded(raw_expanded, padding_);
 }
 
 TerminalIdentity terminal_identity()
