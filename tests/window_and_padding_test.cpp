@@ -402,8 +402,8 @@ RunTally tally_runs(const PaddedView& frame, std::size_t first)
     for (std::size_t at = first; at < frame.run_count(); ++at) {
         const PadRun& run = frame.run(at);
         tally.pads += run.count;
-        tally.erases += run.count == 133'333 ? 1 : 0;
-        tally.misplaced += run.count == pads_after(frame.text().substr(0, run.at)) ? 0 : 1;
+        tally.erases += run.count == 133'333 ? 1U : 0U;
+        tally.misplaced += run.count == pads_after(frame.text().substr(0, run.at)) ? 0U : 1U;
     }
     return tally;
 }
@@ -572,14 +572,19 @@ TEST(PadRuns, TheMotionsCostsCountThePadCharactersAndThePlannerWeighsThem)
     // there is 7 bytes, and 2,229 with its padding, where going up 9 rows and to the column is
     // 9. The planner takes cup where it has no padding, the other way where it has; line feeds
     // bring the cursor back to its rest.
-    for (const bool padded_cup : {false, true}) {
-        SCOPED_TRACE(padded_cup ? "cup padded" : "cup not padded");
-        const CupPadded parameterised(padded_cup);
+    struct Case {
+        bool padded_cup;
+        std::size_t cup_cost;
+        std::string_view starts;
+    };
+    for (const Case& c : {Case{false, 7, "\033[5;"}, Case{true, 7 + 2222, "\033[9A"}}) {
+        SCOPED_TRACE(c.padded_cup);
+        const CupPadded parameterised(c.padded_cup);
         const CursorMotions motions = motions_of(parameterised);
-        EXPECT_EQ(motions.costs.to_cell[4][9], padded_cup ? 7U + 2222U : 7U);
+        EXPECT_EQ(motions.costs.to_cell[4][9], c.cup_cost);
         EXPECT_EQ(motions.costs.up_by[9], 4U);
         const auto [start, pads] = rewrite_one_cell(motions);
-        EXPECT_EQ(start, padded_cup ? "\033[9A" : "\033[5;");
+        EXPECT_EQ(start, c.starts);
         EXPECT_EQ(pads, 0U);
     }
 }
