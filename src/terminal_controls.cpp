@@ -351,6 +351,19 @@ ControlText restore_text(const TerminalControls& controls)
     return text;
 }
 
+namespace {
+
+// The pad characters of `form` on the line: none where its padding is not needed.
+std::size_t pads_of(const DelayForm& form, const LinePadding& padding)
+{
+    if (!padding.needed && !form.always)
+        return 0;
+    // 64 bits: a long delay at 4,000,000 bits a second overflows the int curses counts in.
+    return static_cast<std::size_t>(std::uint64_t{form.milliseconds} * padding.speed / 9000);
+}
+
+}  // namespace
+
 ControlString padded(std::string_view capability, const LinePadding& padding)
 {
     ControlString text;
@@ -365,12 +378,8 @@ ControlString padded(std::string_view capability, const LinePadding& padding)
             search_from = delay + 2;
             continue;
         }
-        // 64 bits: a long delay at 4,000,000 bits a second overflows the int curses counts in.
-        const std::uint64_t pads = padding.needed || form.always
-                                       ? std::uint64_t{form.milliseconds} * padding.speed / 9000
-                                       : 0;
         if (!text.append(capability.substr(kept_from, delay - kept_from)) ||
-            !text.pad(static_cast<std::size_t>(pads), padding.character))
+            !text.pad(pads_of(form, padding), padding.character))
             return {};
         kept_from = search_from = form.end;
     }

@@ -216,6 +216,9 @@ TEST(Start, ScrollsTheWholeWindowAtItsHeightNow)
     }
 }
 
+// The fastest line termios has, needing its padding.
+constexpr LinePadding fastest{true, 4'000'000, '\0'};
+
 // A control's pad runs as "at+count", one after another.
 std::string runs_of(const PaddedView& padded)
 {
@@ -293,7 +296,6 @@ TEST(Padding, CountedAsCursesCountsThemAtTheLinesSpeedBesideTheText)
 
 TEST(Padding, AControlWhoseTextOrRunsDoNotFitIsLeftOutWhateverItsPadding)
 {
-    const LinePadding fastest{true, 4'000'000, '\0'};
     EXPECT_TRUE(padded(std::string(ControlString::room() + 1, 'x'), fastest).empty());
     const ControlString full = padded(std::string(ControlString::room(), 'x') + "$<300>", fastest);
     EXPECT_EQ(full.text().size(), ControlString::room());
@@ -317,8 +319,6 @@ std::string line_bytes(const PaddedView& padded)
     }
     return bytes;
 }
-
-constexpr LinePadding fastest{true, 4'000'000, '\0'};
 
 // A made-up terminal at 4,000,000 baud whose every string has a delay: the ANSI forms with
 // the alternate set, 20 ms on each switch and 300 ms on each erase.
