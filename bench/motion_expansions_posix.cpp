@@ -35,13 +35,12 @@ void report_motion_expansions(std::ostream& out)
     std::size_t before = 0;
     for (std::int32_t frame = 0; frame < frames; ++frame) {
         fill_window(first_scroll_offset - frame % first_scroll_offset, display_lines);
-        const std::string_view planned =
-            update_screen(frame_texts(display_lines), controls.style, controls.motions, {24, 80},
-                          screen, buffer, to_frame_start(controls));
+        (void)update_screen(frame_texts(display_lines), controls.style, controls.motions, {24, 80},
+                            screen, buffer, to_frame_start(controls));
         if (frame == 0)
             before = motions.expansions();
         else
-            bytes += planned.size();
+            bytes += buffer.size();  // pad characters included
     }
     const auto updates = static_cast<double>(frames - 1);
     out << "tparm calls: " << deciding << " deciding the controls, then "

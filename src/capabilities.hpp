@@ -158,9 +158,9 @@ constexpr const MotionRow& row_of(Motion motion)
     return motion_rows[index_of(motion)];
 }
 
-// One control string as a terminal must receive it, padding carried out. One that does not
-// fit is left out: the program never sends anything longer.
-using ControlString = BoundedText<char, longest_control>;
+// One control string as a terminal must receive it: its text, and its padding as pad runs beside
+// it. One that does not fit is left out: the program never sends anything longer.
+using ControlString = PaddedText<longest_control, pad_runs_per_control>;
 
 // A terminal's motions with parameters, expanded when asked for: empty where the terminal
 // lacks one, where its expansion does not fit, or where its entry takes for a string what the
@@ -179,10 +179,11 @@ public:
                                                std::size_t second) const = 0;
 };
 
-// The length of each motion with parameters for every number a frame can need, worked out
-// once with the controls; 0 where there is no such motion (none is empty).
+// The length of each motion with parameters for every number a frame can need, its pad
+// characters included, worked out once with the controls; 0 where there is no such motion (none
+// is empty).
 struct MotionCosts {
-    using Length = std::uint16_t;
+    using Length = std::uint32_t;
     using Lengths = std::array<Length, frame_columns + 1>;  // by row, column or count
     std::array<std::array<Length, frame_columns>, cursor_rest_row + 1> to_cell{};
     Lengths to_column{};
@@ -193,7 +194,7 @@ struct MotionCosts {
     Lengths down_by{};
 };
 
-// The cursor motions of a terminal, ready to send (padding carried out), empty where it lacks
+// The cursor motions of a terminal, ready to send (with their padding), empty where it lacks
 // one; those with parameters are weighed by their costs and expanded only when sent.
 struct CursorMotions {
     // The motions with parameters: none at all where null.

@@ -133,4 +133,10 @@ std::size_t end_of_cut(std::string_view bytes, std::size_t sent)
     return at;
 }
 
+std::string_view rest_of_cut(const PaddedView& padded, std::size_t sent)
+{
+    const std::size_t at = position_on_line(padded, sent).text_at;
+    return padded.text().substr(at, end_of_cut(padded.text(), at) - at);
+}
+
 }  // namespace locomotive

@@ -95,6 +95,36 @@ bool names_utf8(std::string_view codeset_or_locale)
     return is_utf8_codeset(codeset);
 }
 
+bool operator==(const PaddedView& one, const PaddedView& other)
+{
+    if (one.text() != other.text() || one.run_count() != other.run_count() ||
+        (one.run_count() > 0 && one.pad() != other.pad()))
+        return false;
+    for (std::size_t at = 0; at < one.run_count(); ++at) {
+        if (one.run(at).at != other.run(at).at || one.run(at).count != other.run(at).count)
+            return false;
+    }
+    return true;
+}
+
+LinePosition position_on_line(const PaddedView& padded, std::size_t sent)
+{
+    // Pure arithmetic over the runs: the restore's writer calls it within a signal handler.
+    const std::string_view text = padded.text();
+    std::size_t pads_before = 0;
+    for (std::size_t at = 0; at < padded.run_count(); ++at) {
+        const PadRun& run = padded.run(at);
+        if (sent < run.at + pads_before)
+            return {sent - pads_before,
+                    text.substr(sent - pads_before, run.at - (sent - pads_before)), 0};
+        if (sent < run.at + pads_before + run.count)
+            return {run.at, {}, run.at + pads_before + run.count - sent};
+        pads_before += run.count;
+    }
+    const std::size_t text_at = std::min(sent - std::min(sent, pads_before), text.size());
+    return {text_at, text.substr(text_at), 0};
+}
+
 FrameLines frame_lines(const FrameTexts& texts)
 {
     FrameLines lines;
@@ -115,7 +145,7 @@ FrameLines frame_lines(const FrameTexts& texts)
 }
 
 std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, FrameBuffer& out,
-                              std::string_view prefix, WindowSize window)
+                              const PaddedView& prefix, WindowSize window)
 {
     // A character in a window's last column leaves the cursor where terminals differ on what
     // follows; a line end on its last row scrolls the user's history away.
@@ -155,7 +185,7 @@ std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, 
 }
 
 std::string_view encode_frame(const FrameTexts& texts, const FrameStyle& style, FrameBuffer& out,
-                              std::string_view prefix, WindowSize window)
+                              const PaddedView& prefix, WindowSize window)
 {
     return encode_frame(frame_lines(texts), style, out, prefix, window);
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console.hpp"
@@ -36,10 +38,78 @@ constexpr TerminalGlyphs lookalike_glyphs()
     return glyphs;
 }
 
-// Control strings longer than these are never sent. Padding carried out lengthens some: on a
-// terminal with a baud rate it becomes pad characters, 192 of them for a 50 ms erase.
+// Control strings whose text is longer than these are never sent. Their padding is no part of
+// the text: it is kept as counts beside it (PadRun), however fast the line.
 inline constexpr std::size_t longest_switch = 32;  // into or out of a glyph mode
 inline constexpr std::size_t longest_control = 256;
+// The places in one control where it has padding; one with more is never sent.
+inline constexpr std::size_t pad_runs_per_control = 2;
+
+// Pad characters sent after the first `at` bytes of a text: the time a terminal that needs
+// padding takes over what came before, as many characters as its line carries meanwhile.
+struct PadRun {
+    std::uint32_t at = 0;
+    std::uint32_t count = 0;
+};
+
+// What the line carries for a text: its bytes, and the runs of pad characters (each `pad`)
+// between them, in order. It points into a PaddedText, or is a plain text without padding.
+class PaddedView {
+public:
+    constexpr PaddedView() = default;
+    // NOLINTBEGIN(google-explicit-constructor, hicpp-explicit-conversions): a text is sent as
+    // it is wherever padding may go
+    // cppcheck-suppress noExplicitConstructor
+    constexpr PaddedView(std::string_view text) : text_(text) {}
+    // cppcheck-suppress noExplicitConstructor
+    constexpr PaddedView(const char* text) : text_(text) {}
+    // cppcheck-suppress noExplicitConstructor
+    PaddedView(const std::string& text) : text_(text) {}
+    // NOLINTEND(google-explicit-constructor, hicpp-explicit-conversions)
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a PaddedText's own view of itself
+    constexpr PaddedView(std::string_view text, const PadRun* runs, std::size_t run_count,
+                         std::size_t pads, char pad)
+        : text_(text), runs_(runs), run_count_(run_count), pads_(pads), pad_(pad)
+    {
+    }
+
+    [[nodiscard]] constexpr std::string_view text() const { return text_; }
+    [[nodiscard]] constexpr std::size_t run_count() const { return run_count_; }
+    [[nodiscard]] constexpr const PadRun& run(std::size_t index) const
+    {
+        return runs_[index];  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    }
+    [[nodiscard]] constexpr std::size_t pads() const { return pads_; }
+    [[nodiscard]] constexpr char pad() const { return pad_; }
+    // What the line carries: the text and every pad character.
+    [[nodiscard]] constexpr std::size_t size() const { return text_.size() + pads_; }
+    // Nothing to send: a control with padding always has text.
+    [[nodiscard]] constexpr bool empty() const { return text_.empty(); }
+
+private:
+    std::string_view text_;
+    const PadRun* runs_ = nullptr;
+    std::size_t run_count_ = 0;
+    std::size_t pads_ = 0;
+    char pad_ = '\0';
+};
+
+// The same bytes and the same padding.
+bool operator==(const PaddedView& one, const PaddedView& other);
+inline bool operator!=(const PaddedView& one, const PaddedView& other)
+{
+    return !(one == other);
+}
+
+// Where the line stands once the first `sent` of a padded text's bytes have gone: at `text_at`
+// of its text, with `text` what follows there up to the next run, or within a run, `pads` of its
+// characters still to come.
+struct LinePosition {
+    std::size_t text_at = 0;
+    std::string_view text;
+    std::size_t pads = 0;
+};
+LinePosition position_on_line(const PaddedView& padded, std::size_t sent);
 
 // What an output is sent for one code page 437 byte of a frame: one to three bytes, in a glyph
 // mode.
@@ -72,31 +142,31 @@ CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs = lookalike
 
 // How one output draws a frame, decided once: the form of each cell, the switches into and
 // out of the glyph modes those forms use, the erases and the line end. The control strings are
-// ready to send (padding carried out) and may be empty; a cell is in a glyph mode other than
+// ready to send (with their pad runs) and may be empty; a cell is in a glyph mode other than
 // the normal one only where both its switches are there.
 struct FrameStyle {
     CellForms cells = cp437_cells();
-    std::string_view enter_alternate;  // smacs
-    std::string_view leave_alternate;  // rmacs
-    std::string_view enter_reverse;    // rev
-    std::string_view leave_reverse;    // sgr0, or rmso where smso is rev
-    std::string_view erase_line;       // sent before every line end
-    std::string_view erase_below;      // sent after the frame's last line end
-    std::string_view line_end = "\n";  // CR LF where the terminal driver adds no CR itself
+    PaddedView enter_alternate;  // smacs
+    PaddedView leave_alternate;  // rmacs
+    PaddedView enter_reverse;    // rev
+    PaddedView leave_reverse;    // sgr0, or rmso where smso is rev
+    PaddedView erase_line;       // sent before every line end
+    PaddedView erase_below;      // sent after the frame's last line end
+    PaddedView line_end = "\n";  // CR LF where the terminal driver adds no CR itself
 };
 
 // The switch into `mode`, and out of it; nothing for the normal mode.
-constexpr std::string_view switch_into(GlyphMode mode, const FrameStyle& style)
+constexpr PaddedView switch_into(GlyphMode mode, const FrameStyle& style)
 {
     return mode == GlyphMode::alternate ? style.enter_alternate
            : mode == GlyphMode::reverse ? style.enter_reverse
-                                        : std::string_view{};
+                                        : PaddedView{};
 }
-constexpr std::string_view switch_out_of(GlyphMode mode, const FrameStyle& style)
+constexpr PaddedView switch_out_of(GlyphMode mode, const FrameStyle& style)
 {
     return mode == GlyphMode::alternate ? style.leave_alternate
            : mode == GlyphMode::reverse ? style.leave_reverse
-                                        : std::string_view{};
+                                        : PaddedView{};
 }
 
 // What the one writer of cells sends for a cell, in whole frames and updates alike: the switch
@@ -104,8 +174,8 @@ constexpr std::string_view switch_out_of(GlyphMode mode, const FrameStyle& style
 // form; and the mode the terminal is left in. A blank stays in the alternate set, which has a
 // blank of its own.
 struct CellWrite {
-    std::string_view leave;
-    std::string_view enter;
+    PaddedView leave;
+    PaddedView enter;
     std::string_view form;
     GlyphMode mode = GlyphMode::normal;
 };
@@ -177,6 +247,72 @@ private:
     std::size_t size_ = 0;
 };
 
+// A text to send with its padding: bytes appended into room of `Size`, and beside them the
+// runs of pad characters, room for `Runs` of them; the pad characters themselves are written
+// out only when the text is (position_on_line). A piece whose bytes or runs do not fit is left
+// out whole, and append says so.
+template <std::size_t Size, std::size_t Runs>
+class PaddedText {
+public:
+    PaddedText() = default;
+    explicit PaddedText(const PaddedView& piece) { append(piece); }
+
+    bool append(const PaddedView& piece, std::size_t times = 1)
+    {
+        if (piece.text().size() * times > Size - text_.size() ||
+            piece.run_count() * times > Runs - run_count_)
+            return false;
+        for (; times > 0; --times) {
+            const auto from = static_cast<std::uint32_t>(text_.size());
+            for (std::size_t at = 0; at < piece.run_count(); ++at)
+                runs_[run_count_++] = {from + piece.run(at).at, piece.run(at).count};
+            (void)text_.append(piece.text());
+            pads_ += piece.pads();
+        }
+        if (piece.run_count() > 0)
+            pad_ = piece.pad();
+        return true;
+    }
+    bool append(char unit) { return text_.append(unit); }
+    // `count` pad characters `pad` after what the text holds now.
+    bool pad(std::size_t count, char pad)  // NOLINT(bugprone-easily-swappable-parameters)
+    {
+        if (count == 0)
+            return true;
+        if (run_count_ == Runs || count > UINT32_MAX)
+            return false;
+        runs_[run_count_++] = {static_cast<std::uint32_t>(text_.size()),
+                               static_cast<std::uint32_t>(count)};
+        pads_ += count;
+        pad_ = pad;
+        return true;
+    }
+    void clear()
+    {
+        text_.clear();
+        run_count_ = 0;
+        pads_ = 0;
+    }
+
+    [[nodiscard]] std::string_view text() const { return text_.text(); }
+    [[nodiscard]] PaddedView padded() const
+    {
+        return {text_.text(), runs_.data(), run_count_, pads_, pad_};
+    }
+    // What the line carries: the text and every pad character.
+    [[nodiscard]] std::size_t size() const { return text_.size() + pads_; }
+    [[nodiscard]] bool empty() const { return text_.empty(); }
+    [[nodiscard]] static constexpr std::size_t room() { return Size; }
+    [[nodiscard]] static constexpr std::size_t run_room() { return Runs; }
+
+private:
+    BoundedText<char, Size> text_;
+    std::array<PadRun, Runs> runs_{};
+    std::size_t run_count_ = 0;
+    std::size_t pads_ = 0;
+    char pad_ = '\0';
+};
+
 // One screen line of a frame as its code page 437 cells.
 using ScreenLine = std::array<char, frame_columns>;
 
@@ -208,28 +344,34 @@ inline constexpr std::size_t frame_line_ends = detail::newline_count(banner) + f
 
 // What a terminal is sent apart from the frames: the start, which readies it and scrolls the
 // user's screen into the history before a whole frame, and the restore of an interrupt or stop.
+// Their padding: each control in them may have its runs, and a motion repeated, its runs each
+// time; a start or restore that would need more is not sent that way.
 inline constexpr std::size_t longest_frame_prefix = 4096;
-using ControlText = BoundedText<char, longest_frame_prefix>;
+inline constexpr std::size_t most_frame_prefix_runs = 1024;
+using ControlText = PaddedText<longest_frame_prefix, most_frame_prefix_runs>;
 
 // Room for a frame however it is drawn: its prefix, each character as three bytes of UTF-8 or
 // between switches of its own, every line end (CR LF at most) with its erase, the erase below,
-// and one more byte for a form feed.
+// and one more byte for a form feed; and the pad runs of the prefix and of each of those
+// switches and erases.
 inline constexpr std::size_t frame_buffer_size =
     longest_frame_prefix + frame_characters * (2 * longest_switch + 3) +
     frame_line_ends * (longest_control + 2) + longest_control + 1;
-using FrameBuffer = BoundedText<char, frame_buffer_size>;
+inline constexpr std::size_t frame_buffer_runs =
+    most_frame_prefix_runs + (2 * frame_characters + frame_line_ends + 1) * pad_runs_per_control;
+using FrameBuffer = PaddedText<frame_buffer_size, frame_buffer_runs>;
 
 // The whole frame of `lines` after `prefix`, in `style`, into `out`, which it empties first;
-// returns what it holds. It is the update of a screen of which nothing is known: each line's
-// cells from its first column through the one writer of cells (write_cell), then its erase, in
-// the normal attributes or the alternate set, and its line end; the frame ends in the normal
-// mode. Where `window` is known and smaller than the frame, only what fits is written, so that
-// nothing wraps or scrolls: each line cut one column short of the window's width, and the
+// returns its text (its padding is in `out`). It is the update of a screen of which nothing is
+// known: each line's cells from its first column through the one writer of cells (write_cell), then
+// its erase, in the normal attributes or the alternate set, and its line end; the frame ends in the
+// normal mode. Where `window` is known and smaller than the frame, only what fits is written, so
+// that nothing wraps or scrolls: each line cut one column short of the window's width, and the
 // frame at the window's last row, which gets no line end.
 std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, FrameBuffer& out,
-                              std::string_view prefix = {}, WindowSize window = {});
+                              const PaddedView& prefix = {}, WindowSize window = {});
 std::string_view encode_frame(const FrameTexts& texts, const FrameStyle& style, FrameBuffer& out,
-                              std::string_view prefix = {}, WindowSize window = {});
+                              const PaddedView& prefix = {}, WindowSize window = {});
 
 // A frame for a console that takes Unicode: the glyphs as UTF-16 and every line end CR LF.
 inline constexpr std::size_t wide_frame_size =

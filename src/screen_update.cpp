@@ -13,85 +13,11 @@ constexpr std::size_t no_erase = frame_columns;
 
 constexpr std::size_t impossible = std::numeric_limits<std::size_t>::max();
 
-// Room for one line's update however it is drawn: each cell between switches of its own and
-// after a motion, then an insert and an erase; and for its motions with parameters, two for
-// each cell and two more.
-constexpr std::size_t longest_line_update =
-    frame_columns * (2 * longest_switch + 3 + longest_control) + 3 * longest_control;
-constexpr std::size_t most_line_motions = 2 * frame_columns + 2;
-
-// A motion with parameters in a line's update, expanded only if that update is sent: `motion`
-// with `first` and `second`, `cost` bytes long, standing at `at` in the update's text.
-struct Deferred {
-    std::size_t at = 0;
-    Motion motion = Motion::to_cell;
-    std::size_t first = 0;
-    std::size_t second = 0;
-    std::size_t cost = 0;
-};
-
-// One line's update drawn one way, its motions with parameters left for when it is sent; one
-// that does not fit is no way at all.
-struct LineDraw {
-    BoundedText<char, longest_line_update> text;
-    std::array<Deferred, most_line_motions> motions{};
-    std::size_t motion_count = 0;
-    std::size_t size = 0;  // the bytes it sends, the motions' included
-    bool fits = true;
-};
-
-void clear(LineDraw& draw)
-{
-    draw.text.clear();
-    draw.motion_count = 0;
-    draw.size = 0;
-    draw.fits = true;
-}
-
-void put(LineDraw& out, std::string_view text, std::size_t times = 1)
-{
-    out.fits = out.text.append(text, times) && out.fits;
-    out.size += text.size() * times;
-}
-
-void put_motion(LineDraw& out, Motion motion, std::size_t first, std::size_t second,
-                std::size_t cost)
-{
-    if (out.motion_count == out.motions.size()) {
-        out.fits = false;
-        return;
-    }
-    out.motions[out.motion_count++] = {out.text.size(), motion, first, second, cost};
-    out.size += cost;
-}
-
-// Appends `draw` to `out`, each of its motions with parameters expanded now, for the one time
-// it is sent. False where it does not fit, or a motion is not as long as its cost said.
-bool send(const LineDraw& draw, const CursorMotions& motions, FrameBuffer& out)
-{
-    const std::string_view text = draw.text.text();
-    std::size_t from = 0;
-    for (std::size_t at = 0; at < draw.motion_count; ++at) {
-        const Deferred& motion = draw.motions[at];
-        const ControlString expanded = expand(motions, motion.motion, motion.first, motion.second);
-        if (expanded.size() != motion.cost || !out.append(text.substr(from, motion.at - from)) ||
-            !out.append(expanded.text()))
-            return false;
-        from = motion.at;
-    }
-    return out.append(text.substr(from));
-}
-
-struct Cursor {
-    std::size_t row = cursor_rest_row;
-    std::size_t column = 0;
-    GlyphMode mode = GlyphMode::normal;
-};
-
-// A piece of a way from one cell to another: a control string sent `times` times, or, where
-// `parameterised`, `motion` with `first` and `second`, expanded only when sent.
+// A piece of a line's update: a control string or a cell's form sent `times` times, or,
+// where `parameterised`, a motion with parameters, `motion` with `first` and `second`, expanded
+// only if that update is sent; `cost` bytes, its pad characters included.
 struct Piece {
-    std::string_view text;
+    PaddedView text;
     std::size_t times = 0;  // 0: nothing
     bool parameterised = false;
     Motion motion = Motion::to_cell;
@@ -100,7 +26,7 @@ struct Piece {
     std::size_t cost = 0;
 };
 
-Piece text_piece(std::string_view text, std::size_t times)
+Piece text_piece(const PaddedView& text, std::size_t times)
 {
     Piece piece;
     piece.text = text;
@@ -122,6 +48,67 @@ Piece motion_piece(Motion motion, std::size_t cost, std::size_t first, std::size
     return piece;
 }
 
+// Room for one line's update however it is drawn: for each cell its two switches, its form
+// and a motion of two pieces, and an insert and an erase with theirs.
+constexpr std::size_t most_line_pieces = 5 * frame_columns + 10;
+
+// One line's update drawn one way, as the pieces it would send, which point into the style and
+// the motions; one that does not fit is no way at all.
+struct LineDraw {
+    std::array<Piece, most_line_pieces> pieces{};
+    std::size_t count = 0;
+    std::size_t size = 0;  // the bytes it sends, pad characters included
+    bool fits = true;
+};
+
+void clear(LineDraw& draw)
+{
+    draw.count = 0;
+    draw.size = 0;
+    draw.fits = true;
+}
+
+void put_piece(LineDraw& out, const Piece& piece)
+{
+    if (piece.times == 0 || (!piece.parameterised && piece.text.empty()))
+        return;
+    if (out.count == out.pieces.size()) {
+        out.fits = false;
+        return;
+    }
+    out.pieces[out.count++] = piece;
+    out.size += piece.cost;
+}
+
+void put(LineDraw& out, const PaddedView& text, std::size_t times = 1)
+{
+    put_piece(out, text_piece(text, times));
+}
+
+// Appends `draw` to `out`, each of its motions with parameters expanded now, for the one time
+// it is sent. False where it does not fit, or a motion is not as long as its cost said.
+bool send(const LineDraw& draw, const CursorMotions& motions, FrameBuffer& out)
+{
+    for (std::size_t at = 0; at < draw.count; ++at) {
+        const Piece& piece = draw.pieces[at];
+        if (!piece.parameterised) {
+            if (!out.append(piece.text, piece.times))
+                return false;
+            continue;
+        }
+        const ControlString expanded = expand(motions, piece.motion, piece.first, piece.second);
+        if (expanded.size() != piece.cost || !out.append(expanded.padded()))
+            return false;
+    }
+    return true;
+}
+
+struct Cursor {
+    std::size_t row = cursor_rest_row;
+    std::size_t column = 0;
+    GlyphMode mode = GlyphMode::normal;
+};
+
 // `count` steps: the motion `by` with the count (`costs` by count), or the single step `one`
 // repeated, whichever is shorter; times 0 where neither exists.
 Piece steps_of(Motion by, const MotionCosts::Lengths& costs, const ControlString& one,
@@ -129,11 +116,11 @@ Piece steps_of(Motion by, const MotionCosts::Lengths& costs, const ControlString
 {
     Piece best;
     if (count == 1 && !one.empty())
-        best = text_piece(one.text(), 1);
+        best = text_piece(one.padded(), 1);
     else if (count > 1)
         best = motion_piece(by, costs[count], count);
     if (!one.empty() && (best.times == 0 || one.size() * count < best.cost))
-        best = text_piece(one.text(), count);
+        best = text_piece(one.padded(), count);
     return best;
 }
 
@@ -160,7 +147,7 @@ RowWays row_ways(std::size_t from, std::size_t to, const CursorMotions& motions)
     if (step.times > 0)
         row.ways[row.count++] = step;
     if (to == 0 && !motions.carriage_return.empty())
-        row.ways[row.count++] = text_piece(motions.carriage_return.text(), 1);
+        row.ways[row.count++] = text_piece(motions.carriage_return.padded(), 1);
     return row;
 }
 
@@ -228,14 +215,6 @@ Route best_route(const Cursor& from, std::size_t row, std::size_t column,
     if (row > from.row && motions.newline_returns)
         consider(text_piece("\n", row - from.row), row_ways(0, column, motions), best);
     return best;
-}
-
-void put_piece(LineDraw& out, const Piece& piece)
-{
-    if (piece.parameterised)
-        put_motion(out, piece.motion, piece.first, piece.second, piece.cost);
-    else
-        put(out, piece.text, piece.times);
 }
 
 std::size_t switch_cost(const FrameStyle& style, GlyphMode from, GlyphMode to)
@@ -362,7 +341,7 @@ bool Planner::draw_line(Cursor& cursor, std::size_t row, const ScreenLine& shown
     if (!go_to(cursor, row, 0, blanking_mode(cursor.mode), wanted, out))
         return false;
     switch_mode(cursor, blanking_mode(cursor.mode), out);
-    put(out, motions_.insert_character.text());
+    put(out, motions_.insert_character.padded());
     return draw_differences(cursor, row, shifted_right(shown), wanted, erase_at, out);
 }
 
@@ -427,7 +406,7 @@ bool can_address(const CursorMotions& motions)
 
 std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
-                               FrameBuffer& out, std::string_view redraw_prefix)
+                               FrameBuffer& out, const PaddedView& redraw_prefix)
 {
     const FrameLines lines = frame_lines(texts);
     const std::array<ScreenLine, frame_line_count>& wanted = lines.cells;

@@ -24,14 +24,15 @@ struct ScreenModel {
 };
 
 // The bytes that bring the screen from `screen` to the frame of `texts`, with the cursor at
-// its rest afterwards, and `screen` updated to match. Where the screen is not known, the
+// its rest afterwards, and `screen` updated to match: their text is returned, and they are
+// `out` with its pad runs. Where the screen is not known, the
 // window is smaller than the frame, or the terminal cannot address the cursor, that is the
 // whole frame after `redraw_prefix` (which brings the cursor to the top-left corner), cut to
 // what fits in `window`; otherwise only what differs, with the motions, characters, switches
-// and erases of fewest bytes that give the same screen, weighed by the motions' costs and the
-// cells' forms, each line's ways drawn once and only the shortest sent.
+// and erases of fewest bytes (pad characters counted) that give the same screen, weighed by the
+// motions' costs and the cells' forms, each line's ways drawn once and only the shortest sent.
 std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
-                               FrameBuffer& out, std::string_view redraw_prefix);
+                               FrameBuffer& out, const PaddedView& redraw_prefix);
 
 }  // namespace locomotive

@@ -3,6 +3,7 @@
 #include "terminal_controls.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace locomotive {
 
@@ -25,27 +26,32 @@ std::size_t rows_scrolled(const TerminalControls& controls, std::size_t rows)
 struct DelayForm {
     std::size_t end = 0;
     bool always = false;
+    std::size_t milliseconds = 0;  // whole ones: curses drops the tenths
 };
+
+// Longer delays than this (a quarter of an hour) are taken as this; none is anywhere near.
+constexpr std::size_t longest_delay_milliseconds = 900'000;
 
 DelayForm delay_form(std::string_view text, std::size_t at)
 {
     std::size_t end = at + 2;
     std::size_t digits = 0;
-    const auto skip_digits = [&] {
-        for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
-            ++digits;
-    };
-    skip_digits();
+    std::size_t milliseconds = 0;
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end) {
+        ++digits;
+        milliseconds = std::min(milliseconds * 10 + static_cast<std::size_t>(text[end] - '0'),
+                                longest_delay_milliseconds);
+    }
     if (end < text.size() && text[end] == '.') {
-        ++end;
-        skip_digits();
+        for (++end; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+            ++digits;
     }
     bool always = false;
     for (; end < text.size() && (text[end] == '*' || text[end] == '/'); ++end)
         always = always || text[end] == '/';
     if (digits == 0 || end == text.size() || text[end] != '>')
-        return {at, false};
-    return {end + 1, always};
+        return {at, false, 0};
+    return {end + 1, always, milliseconds};
 }
 
 // `count` rows up, in the fewest bytes; false where the terminal has no motion up.
@@ -54,16 +60,16 @@ bool append_up(ControlText& text, const CursorMotions& motions, std::size_t coun
     if (count == 0)
         return true;
     const ControlString counted = expand(motions, Motion::up_by, count);
-    const std::string_view one = motions.up.text();
+    const PaddedView one = motions.up.padded();
     if (!counted.empty() && (one.empty() || counted.size() < one.size() * count))
-        return text.append(counted.text());
+        return text.append(counted.padded());
     return !one.empty() && text.append(one, count);
 }
 
-// A capability that can be sent whole as a switch, or nothing.
-std::string_view usable_switch(const ControlString& capability)
+// A capability that can be sent whole as a switch, or nothing; its padding takes no room.
+PaddedView usable_switch(const ControlString& capability)
 {
-    return capability.size() <= longest_switch ? capability.text() : std::string_view{};
+    return capability.text().size() <= longest_switch ? capability.padded() : PaddedView{};
 }
 
 bool is_control_character(char byte)
@@ -86,10 +92,10 @@ char alternate_byte(std::string_view acsc, char letter)
 }
 
 // The shortest way out of reverse video: sgr0, or rmso where standout is reverse video.
-std::string_view leave_reverse(const TerminalEntry& entry, std::string_view enter_reverse)
+PaddedView leave_reverse(const TerminalEntry& entry, const PaddedView& enter_reverse)
 {
-    const std::string_view all_off = usable_switch(capability(entry, Cap::leave_attributes));
-    const std::string_view standout_off = usable_switch(capability(entry, Cap::leave_standout));
+    const PaddedView all_off = usable_switch(capability(entry, Cap::leave_attributes));
+    const PaddedView standout_off = usable_switch(capability(entry, Cap::leave_standout));
     const bool standout_is_reverse =
         !enter_reverse.empty() &&
         usable_switch(capability(entry, Cap::enter_standout)) == enter_reverse;
@@ -247,27 +253,27 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
         controls.rows = std::min(entry.rows, most_rows_scrolled);
 
     FrameStyle& style = controls.style;
-    style.erase_line = capability(entry, Cap::erase_line).text();
-    style.erase_below = capability(entry, Cap::erase_below).text();
-    controls.home = capability(entry, Cap::home).text();
-    controls.erase_screen = capability(entry, Cap::erase_screen).text();
-    controls.show_cursor = capability(entry, Cap::show_cursor).text();
+    style.erase_line = capability(entry, Cap::erase_line).padded();
+    style.erase_below = capability(entry, Cap::erase_below).padded();
+    controls.home = capability(entry, Cap::home).padded();
+    controls.erase_screen = capability(entry, Cap::erase_screen).padded();
+    controls.show_cursor = capability(entry, Cap::show_cursor).padded();
     if (!controls.show_cursor.empty())
-        controls.hide_cursor = capability(entry, Cap::hide_cursor).text();
+        controls.hide_cursor = capability(entry, Cap::hide_cursor).padded();
     controls.motions = decide_motions(entry);
     if (utf8)
         return controls;
 
-    const std::string_view enter_alternate = usable_switch(capability(entry, Cap::enter_alternate));
-    const std::string_view leave_alternate = usable_switch(capability(entry, Cap::leave_alternate));
+    const PaddedView enter_alternate = usable_switch(capability(entry, Cap::enter_alternate));
+    const PaddedView leave_alternate = usable_switch(capability(entry, Cap::leave_alternate));
     const bool alternate = !enter_alternate.empty() && !leave_alternate.empty();
     if (alternate) {
         style.enter_alternate = enter_alternate;
         style.leave_alternate = leave_alternate;
-        controls.enable_alternate = capability(entry, Cap::enable_alternate).text();
+        controls.enable_alternate = capability(entry, Cap::enable_alternate).padded();
     }
-    const std::string_view enter_reverse = usable_switch(capability(entry, Cap::enter_reverse));
-    const std::string_view leave = leave_reverse(entry, enter_reverse);
+    const PaddedView enter_reverse = usable_switch(capability(entry, Cap::enter_reverse));
+    const PaddedView leave = leave_reverse(entry, enter_reverse);
     const bool reverse = !enter_reverse.empty() && !leave.empty();
     if (reverse) {
         style.enter_reverse = enter_reverse;
@@ -283,7 +289,7 @@ ControlText start_text(const TerminalControls& controls, std::size_t rows)
     ControlText text;
     text.append(controls.enable_alternate);
     text.append(controls.hide_cursor);
-    const std::string_view top_left = to_frame_start(controls);
+    const PaddedView top_left = to_frame_start(controls);
     if (top_left.empty())  // frames follow one another: nothing to scroll away
         return text;
     // From the top row, rows - 1 line feeds reach the bottom one and rows more scroll every
@@ -295,33 +301,33 @@ ControlText start_text(const TerminalControls& controls, std::size_t rows)
     return text;
 }
 
-std::string_view to_frame_start(const TerminalControls& controls)
+PaddedView to_frame_start(const TerminalControls& controls)
 {
     return controls.home.empty() ? controls.erase_screen : controls.home;
 }
 
 ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cursor_row)
 {
-    const std::string_view top_left = to_frame_start(controls);
+    const PaddedView top_left = to_frame_start(controls);
     ControlText text;
     if (top_left.empty() || controls.home.empty() || controls.motions.carriage_return.empty() ||
         !append_up(text, controls.motions, cursor_row))
         return ControlText(top_left);
-    text.append(controls.motions.carriage_return.text());
+    text.append(controls.motions.carriage_return.padded());
     return text;
 }
 
 ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
                               WindowSize window)
 {
-    const std::string_view top_left = to_frame_start(controls);
+    const PaddedView top_left = to_frame_start(controls);
     if (top_left.empty())
         return {};
     const std::size_t window_rows = rows_scrolled(controls, window.rows);
     ControlText text;
     if (!append_up(text, controls.motions, cursor_row))
         return ControlText(top_left);
-    text.append(controls.motions.carriage_return.text());
+    text.append(controls.motions.carriage_return.padded());
     // Erased first: where the terminal has meanwhile got lower still, the line feeds scroll
     // blank lines into the history after those it pulled back, not rows of the frame. The
     // first row by itself and the rest from the row below it, where the terminal can erase a
@@ -358,7 +364,20 @@ ControlText restore_text(const TerminalControls& controls)
     return text;
 }
 
-ControlString without_padding(std::string_view capability)
+namespace {
+
+// The pad characters of `form` on the line: none where its padding is not needed.
+std::size_t pads_of(const DelayForm& form, const LinePadding& padding)
+{
+    if (!padding.needed && !form.always)
+        return 0;
+    // 64 bits: a long delay at 4,000,000 bits a second overflows the int curses counts in.
+    return static_cast<std::size_t>(std::uint64_t{form.milliseconds} * padding.speed / 9000);
+}
+
+}  // namespace
+
+ControlString padded(std::string_view capability, const LinePadding& padding)
 {
     ControlString text;
     std::size_t kept_from = 0;
@@ -368,16 +387,29 @@ ControlString without_padding(std::string_view capability)
         if (delay == std::string_view::npos)
             break;
         const DelayForm form = delay_form(capability, delay);
-        search_from = form.end > delay ? form.end : delay + 2;
-        if (form.end == delay || form.always)
-            continue;  // sent as it is
-        if (!text.append(capability.substr(kept_from, delay - kept_from)))
+        if (form.end == delay) {  // not a delay: sent as it is
+            search_from = delay + 2;
+            continue;
+        }
+        if (!text.append(capability.substr(kept_from, delay - kept_from)) ||
+            !text.pad(pads_of(form, padding), padding.character))
             return {};
-        kept_from = form.end;
+        kept_from = search_from = form.end;
     }
     if (!text.append(capability.substr(kept_from)))
         return {};
-    return text;
+    return text.empty() ? ControlString{} : text;
+}
+
+long restore_wait_milliseconds(const PaddedView& restore, std::size_t speed)
+{
+    constexpr long quarter_second = 250;
+    constexpr std::uint64_t longest = 10'000;
+    constexpr std::uint64_t bits_a_byte = 10;  // a start bit, eight, a stop bit
+    if (speed == 0)
+        return quarter_second;
+    const std::uint64_t sending = std::uint64_t{restore.size()} * bits_a_byte * 1000 / speed;
+    return static_cast<long>(std::min<std::uint64_t>(quarter_second + sending, longest));
 }
 
 }  // namespace locomotive

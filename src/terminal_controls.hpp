@@ -43,6 +43,7 @@ struct TerminalEntry {
     std::string_view acsc;  // pairs: a VT100 line-drawing letter, the terminal's byte
     const ParameterisedCapabilities* parameterised = nullptr;  // the motions, when asked for
     bool newline_returns = false;  // the driver sends a line feed as CR LF (ONLCR)
+    std::size_t line_speed = 0;    // the line's output speed in bits a second, 0 where not known
     TerminalIdentity identity;
 };
 
@@ -75,14 +76,14 @@ TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool rever
 
 // Everything the console sends besides the frames' characters, decided once.
 struct TerminalControls {
-    FrameStyle style;                   // the glyphs, their switches, the erases
-    std::string_view enable_alternate;  // enacs, sent at the start and after a stop
-    std::string_view hide_cursor;       // civis, only where cnorm brings it back
-    std::string_view show_cursor;       // cnorm
-    std::string_view home;              // the top-left corner, before a whole frame
-    std::string_view erase_screen;      // where there is no home: every frame on a clean screen
-    int rows = 24;                      // what the start scrolls into the history
-    CursorMotions motions;              // for drawing only what changed, their costs worked out
+    FrameStyle style;             // the glyphs, their switches, the erases
+    PaddedView enable_alternate;  // enacs, sent at the start and after a stop
+    PaddedView hide_cursor;       // civis, only where cnorm brings it back
+    PaddedView show_cursor;       // cnorm
+    PaddedView home;              // the top-left corner, before a whole frame
+    PaddedView erase_screen;      // where there is no home: every frame on a clean screen
+    int rows = 24;                // what the start scrolls into the history
+    CursorMotions motions;        // for drawing only what changed, their costs worked out
 };
 
 // The controls for `entry`, in a UTF-8 locale or not, pointing into it. A UTF-8 locale keeps the
@@ -101,7 +102,7 @@ ControlText start_text(const TerminalControls& controls, std::size_t rows = 0);
 
 // Sent before a whole frame but the first: back to the top-left corner where it starts (home,
 // or clear where there is no home); nothing where frames simply follow one another.
-std::string_view to_frame_start(const TerminalControls& controls);
+PaddedView to_frame_start(const TerminalControls& controls);
 
 // Sent before a whole frame in a window that it does not fit, with the cursor in the last
 // frame's row `cursor_row`: back to that frame's first row, wherever the terminal has moved
@@ -126,8 +127,23 @@ ControlText after_resize_text(const TerminalControls& controls, std::size_t curs
 // where the shell writes next.
 ControlText restore_text(const TerminalControls& controls);
 
-// `capability` as a terminal that needs no padding gets it: each delay $<...> left out, but
-// one that the entry marks as needed always ($<20/>); nothing where it is too long to send.
-ControlString without_padding(std::string_view capability);
+// What a terminal's line needs for the delays of its entry, decided once from the entry and the
+// line's speed.
+struct LinePadding {
+    bool needed = false;    // every delay is padded, not only those marked as needed always
+    std::size_t speed = 0;  // the line's output speed in bits a second; 0: no pad characters
+    char character = '\0';  // pc
+};
+
+// `capability` as the terminal must receive it: each delay $<...> as pad runs of as many
+// characters as the line carries meanwhile (milliseconds, tenths dropped, times the speed over
+// 9,000, as curses counts them), where `padding` is needed or the entry marks the delay as
+// needed always ($<20/>), else left out; nothing where its text or its runs do not fit.
+ControlString padded(std::string_view capability, const LinePadding& padding);
+
+// How long an interrupt's restore waits for a terminal that has stopped reading: a quarter of a
+// second, longer by the time `restore` (its padding included) takes at the line's `speed` (bits
+// a second, ten a byte; 0 where not known), and never more than ten seconds.
+long restore_wait_milliseconds(const PaddedView& restore, std::size_t speed);
 
 }  // namespace locomotive

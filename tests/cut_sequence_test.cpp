@@ -64,5 +64,30 @@ TEST(CutSequence, ASequenceBeforeTheCutIsNotReadAgain)
     }
 }
 
+TEST(CutSequence, WithinAPadRunNothingIsLeftToCompleteWithinTheTextAsEver)
+{
+    // An erase with 100 pad characters, then a motion: the line carries "x", ESC [ K, the
+    // pad characters, then the motion and "y".
+    PaddedText<64, 1> padded("x\033[K"sv);
+    padded.pad(100, '\0');
+    padded.append("\033[12;40Hy"sv);
+    struct PaddedCut {
+        std::string_view what;
+        std::size_t sent;
+        std::string_view rest;
+    };
+    for (const PaddedCut& cut : {
+             PaddedCut{"within the erase", 2, "[K"},
+             PaddedCut{"right before the run", 4, ""},
+             PaddedCut{"within the run", 50, ""},
+             PaddedCut{"at the run's last pad character", 103, ""},
+             PaddedCut{"right after the run", 104, ""},
+             PaddedCut{"within the motion after the run", 107, "2;40H"},
+             PaddedCut{"all sent but the last character", 113, ""},
+         }) {
+        EXPECT_EQ(rest_of_cut(padded.padded(), cut.sent), cut.rest) << cut.what;
+    }
+}
+
 }  // namespace
 }  // namespace locomotive

@@ -169,11 +169,12 @@ TEST(FrameEncoding, APrefixComesFirst)
 }
 
 // Takes `control` off the front of `bytes` where it stands there.
-bool take(std::string_view& bytes, std::string_view control)
+bool take(std::string_view& bytes, const PaddedView& control)
 {
-    if (bytes.substr(0, control.size()) != control)
+    const std::string_view text = control.text();
+    if (bytes.substr(0, text.size()) != text)
         return false;
-    bytes.remove_prefix(control.size());
+    bytes.remove_prefix(text.size());
     return true;
 }
 

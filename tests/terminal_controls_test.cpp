@@ -118,22 +118,34 @@ TerminalEntry full_terminal()
     return entry;
 }
 
-// All that the controls decide, part by part.
+// What the line carries for `padded`: its text with its pad characters in their places.
+std::string line_bytes(const PaddedView& padded)
+{
+    std::string bytes;
+    for (std::size_t sent = 0; sent < padded.size();) {
+        const LinePosition next = position_on_line(padded, sent);
+        bytes += next.pads > 0 ? std::string(next.pads, padded.pad()) : std::string(next.text);
+        sent += next.pads > 0 ? next.pads : next.text.size();
+    }
+    return bytes;
+}
+
+// All that the controls decide, part by part, as the line carries each.
 using Summary = std::map<std::string, std::string>;
 Summary summary(const TerminalControls& controls)
 {
     const FrameStyle& r = controls.style;
     return {
         {"glyphs", shown(r.cells)},
-        {"smacs", std::string(r.enter_alternate)},
-        {"rmacs", std::string(r.leave_alternate)},
-        {"rev", std::string(r.enter_reverse)},
-        {"leave rev", std::string(r.leave_reverse)},
-        {"el", std::string(r.erase_line)},
-        {"ed", std::string(r.erase_below)},
-        {"start", std::string(start_text(controls).text())},
-        {"between", std::string(to_frame_start(controls))},
-        {"restore", std::string(restore_text(controls).text())},
+        {"smacs", line_bytes(r.enter_alternate)},
+        {"rmacs", line_bytes(r.leave_alternate)},
+        {"rev", line_bytes(r.enter_reverse)},
+        {"leave rev", line_bytes(r.leave_reverse)},
+        {"el", line_bytes(r.erase_line)},
+        {"ed", line_bytes(r.erase_below)},
+        {"start", line_bytes(start_text(controls).padded())},
+        {"between", line_bytes(to_frame_start(controls))},
+        {"restore", line_bytes(restore_text(controls).padded())},
     };
 }
 

@@ -53,7 +53,8 @@ public:
         entry_window_ = {static_cast<std::size_t>(entry_.rows),
                          static_cast<std::size_t>(entry_.cols)};
         restore_ = restore_text(controls_);
-        watch_signals(restore_.text());
+        watch_signals(restore_.padded(),
+                      restore_wait_milliseconds(restore_.padded(), entry_.line_speed));
     }
 
     void show_frame(const FrameTexts& texts) override
@@ -90,7 +91,7 @@ public:
         // meanwhile is kept too, in a window of the height it has now. After a resize, from
         // where the terminal moved the last frame, with what it pulled back from its history
         // scrolled into it again; otherwise back to the top-left corner.
-        const std::string_view top_left = to_frame_start(controls_);
+        const PaddedView top_left = to_frame_start(controls_);
         // Where frames follow one another rather than start at the top-left corner, they are
         // never cut at the window's height, and never updated in place.
         const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
@@ -101,7 +102,7 @@ public:
             // reading, which then still draws in the glyph mode of the frame it cut.
             prefix_ = ControlText(controls_.style.leave_alternate);
             prefix_.append(controls_.style.leave_reverse);
-            prefix_.append(start_text(controls_, size.rows).text());
+            prefix_.append(start_text(controls_, size.rows).padded());
         } else if (resized) {
             prefix_ = after_resize_text(controls_, cursor_row_, size);
         } else if (!frame_fits(window)) {  // every frame whole
@@ -114,9 +115,10 @@ public:
             screen_.known = false;
         cursor_row_ = cursor_row_after_frame(window);
         // The frame is shown before the pause, in one write so that no terminal ever draws
-        // half of it.
-        output_.write_whole(update_screen(texts, controls_.style, controls_.motions, window,
-                                          screen_, frame_buffer_, prefix_.text()));
+        // half of it: what the buffer holds, with its pad runs.
+        (void)update_screen(texts, controls_.style, controls_.motions, window, screen_,
+                            frame_buffer_, prefix_.padded());
+        output_.write_whole(frame_buffer_.padded());
     }
 
     void end_frame() override

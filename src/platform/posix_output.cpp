@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "posix_output.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -66,28 +67,33 @@ StandardOutput::StandardOutput() : terminal_(isatty(STDOUT_FILENO) == 1)
     }
 }
 
-void StandardOutput::write_whole(std::string_view bytes)
+void StandardOutput::write_whole(const PaddedView& bytes)
 {
     placed_known_ = true;
     placed_start_ = -1;
     placed_end_ = -1;
-    const std::string_view whole = bytes;
+    // The pad characters come from this block, as many writes of it as a run needs.
+    std::array<char, 4096> pads{};
+    pads.fill(bytes.pad());
     if (terminal_)
         frame_write_begins();
-    while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const LinePosition next = position_on_line(bytes, sent);
+        const std::string_view piece =
+            next.pads > 0 ? std::string_view(pads.data(), std::min(next.pads, pads.size()))
+                          : next.text;
+        const ssize_t written = write(STDOUT_FILENO, piece.data(), piece.size());
         if (written > 0) {
             note_placed(static_cast<std::size_t>(written));
-            bytes.remove_prefix(static_cast<std::size_t>(written));
+            sent += static_cast<std::size_t>(written);
         } else {
             const int error = written == 0 ? EIO : errno;
             if (error != EINTR && !((error == EAGAIN || error == EWOULDBLOCK) && wait_for_room()))
                 fail(error);
         }
         // Cut short: a signal that asks to end or stop acts now, not once the line drains.
-        if (terminal_ && !bytes.empty() && frame_write_interrupted()) {
-            const std::size_t sent = whole.size() - bytes.size();
-            act_on_cut_frame(whole.substr(sent, end_of_cut(whole, sent) - sent), sent > 0);
+        if (terminal_ && sent < bytes.size() && frame_write_interrupted()) {
+            act_on_cut_frame(rest_of_cut(bytes, sent), sent > 0);
             return;
         }
     }

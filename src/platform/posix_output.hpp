@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include "frame_encoding.hpp"
+
 namespace locomotive {
 
 class StandardOutput {
@@ -14,15 +16,15 @@ public:
 
     [[nodiscard]] bool is_terminal() const { return terminal_; }
 
-    // Writes all of `bytes`, going on after a signal and waiting while the output is full (also
-    // where another process made it non-blocking). A write that fails for good ends the
-    // program, with status 1 and a line on standard error; in a regular file the part of
-    // `bytes` already written is first cut off again, so that a capture holds whole frames.
-    // A terminal that hangs up (EIO) ends it as SIGHUP does, unless that is ignored. On a
-    // terminal a signal that ends or stops the program cuts the write short: the rest of a
-    // sequence it cut is sent, then the restore (see posix_signals.hpp); after a stop the rest
-    // of `bytes` is dropped.
-    void write_whole(std::string_view bytes);
+    // Writes all of `bytes`, each of its pad runs as its pad characters, going on after a signal
+    // and waiting while the output is full (also where another process made it non-blocking). A
+    // write that fails for good ends the program, with status 1 and a line on standard error; in a
+    // regular file the part of `bytes` already written is first cut off again, so that a capture
+    // holds whole frames. A terminal that hangs up (EIO) ends it as SIGHUP does, unless that is
+    // ignored. On a terminal a signal that ends or stops the program cuts the write short: the rest
+    // of a sequence it cut is sent (rest_of_cut), then the restore (see posix_signals.hpp); after a
+    // stop the rest of `bytes` is dropped.
+    void write_whole(const PaddedView& bytes);
 
 private:
     void note_placed(std::size_t count);

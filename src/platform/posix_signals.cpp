@@ -25,18 +25,21 @@ constexpr std::array<int, 4> ending_signals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // or writes where it may not (or that anyone sends with kill).
 constexpr std::array<int, 3> stop_signals{SIGTSTP, SIGTTIN, SIGTTOU};
 
-// How long a restore waits for a terminal that has stopped reading (Ctrl+S, a stalled link)
-// before the signal acts without it: long enough for one that only reads slowly, or whose
-// reader a busy machine keeps waiting for a while, and still short for a person.
-constexpr long restore_wait_milliseconds = 250;
 // How soon a write is interrupted after a signal noted while a frame is written, should the
 // signal have come just before the write began, so that it does not wait for a stalled line.
 constexpr suseconds_t late_interrupt_microseconds = 10'000;
 
-// Handlers take no context: the text is set once before any handler is installed, then only
-// read; the flags are set by handlers and cleared by the frame loop, or the other way round.
+// Handlers take no context: the text and the wait are set once before any handler is
+// installed, then only read; the flags are set by handlers and cleared by the frame loop, or
+// the other way round.
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-std::string_view restore_text;
+PaddedView restore_text;
+// How long a restore waits for a terminal that has stopped reading (Ctrl+S, a stalled link)
+// before the signal acts without it: long enough for one that only reads slowly, or whose
+// reader a busy machine keeps waiting for a while, and for the restore itself on a slow line,
+// and still short for a person.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+long restore_wait_milliseconds = 250;
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t continued = 0;
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
@@ -87,17 +90,21 @@ int milliseconds_until(const timespec& deadline, long milliseconds)
 }
 
 // Writes `text` as far as standard output takes it by `deadline`, a byte each time poll says
-// there is room, so that no write can block. A sequence begun, or the rest of a cut one
-// (`completes`), gets another wait as long to be finished: a terminal left in the middle of
-// one would take the shell's next text into it. A signal that interrupts the wait (a resize,
-// a continue) does not end it. Never sets O_NONBLOCK: the open file is shared with the shell,
-// which would find it so after the program has gone. Async-signal-safe. True where all went.
-bool write_within(std::string_view text, const timespec& deadline, bool completes)
+// there is room, so that no write can block; its pad runs as its pad characters. A sequence
+// begun, or the rest of a cut one (`completes`), gets another wait as long to be finished: a
+// terminal left in the middle of one would take the shell's next text into it. A signal that
+// interrupts the wait (a resize, a continue) does not end it. Never sets O_NONBLOCK: the open
+// file is shared with the shell, which would find it so after the program has gone.
+// Async-signal-safe. True where all went.
+bool write_within(const PaddedView& text, const timespec& deadline, bool completes)
 {
     const int saved_errno = errno;
     std::size_t at = 0;
     while (at < text.size()) {
-        const bool within = completes || end_of_cut(text, at) != at;
+        const LinePosition next = position_on_line(text, at);
+        // Padding follows a whole sequence: within a run nothing is begun.
+        const bool within =
+            completes || (next.pads == 0 && end_of_cut(text.text(), next.text_at) != next.text_at);
         const int left = milliseconds_until(deadline, within ? restore_wait_milliseconds : 0);
         if (left <= 0)
             break;
@@ -107,7 +114,8 @@ bool write_within(std::string_view text, const timespec& deadline, bool complete
             continue;
         if (ready != 1 || (output.revents & POLLOUT) == 0)
             break;
-        const ssize_t written = write(STDOUT_FILENO, text.data() + at, 1);
+        const char byte = next.pads > 0 ? text.pad() : next.text.front();
+        const ssize_t written = write(STDOUT_FILENO, &byte, 1);
         if (written < 0 && errno == EINTR)
             continue;
         if (written != 1)
@@ -306,9 +314,10 @@ void end_frame_write()
 
 }  // namespace
 
-void watch_signals(std::string_view restore)
+void watch_signals(const PaddedView& restore, long wait_milliseconds)
 {
     restore_text = restore;
+    restore_wait_milliseconds = wait_milliseconds;
     // A signal the shell set to be ignored (a background job's SIGINT) stays ignored.
     for (const int signal_number : ending_signals) {
         if (!is_ignored(signal_number))

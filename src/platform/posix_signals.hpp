@@ -4,14 +4,17 @@
 
 #include <string_view>
 
+#include "frame_encoding.hpp"
+
 namespace locomotive {
 
-// From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP first write `restore`, where standard output
-// can take it within a quarter second, and give the driver back, then take their default
-// action. SIGTSTP, SIGTTIN and SIGTTOU are held until stop_if_asked; SIGCONT and SIGWINCH are
-// noted. Signals that are ignored stay ignored. `restore` must stay valid for the rest of the
-// run.
-void watch_signals(std::string_view restore);
+// From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP first write `restore`, its pad characters
+// with it, where standard output can take it within `wait_milliseconds` (a quarter second, or
+// longer where a slow line needs it: restore_wait_milliseconds), and give the driver back, then
+// take their default action. SIGTSTP, SIGTTIN and SIGTTOU are held until stop_if_asked; SIGCONT
+// and SIGWINCH are noted. Signals that are ignored stay ignored. `restore` must stay valid for
+// the rest of the run.
+void watch_signals(const PaddedView& restore, long wait_milliseconds);
 
 // Where a stop has come since the last call, writes the restore, gives the driver back and
 // lets the stop take effect: the process stops here, unless a continue has come since and

@@ -19,17 +19,6 @@ namespace locomotive {
 
 namespace {
 
-// Where tputs puts what it expands. Its output function takes no context, so this is the one
-// place it can reach; it is set only while a capability is expanded.
-ControlString* expansion = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-bool expansion_fits = true;          // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-
-int put_expanded_byte(int byte)
-{
-    expansion_fits = expansion->append(static_cast<char>(byte)) && expansion_fits;
-    return byte;
-}
-
 // The string capability `name`, raw, or nullptr where the terminal lacks it.
 const char* raw_capability(std::string_view name)
 {
@@ -42,22 +31,23 @@ const char* raw_capability(std::string_view name)
 
 // Whether the terminal needs the padding its entry gives, as curses decides for its own
 // output: not where it has flow control (xon), nor below the speed from which the entry asks
-// for padding (pb). tputs alone cannot tell: without a curses screen of the program's own it
-// pads everything, whatever the entry says.
-bool padding_needed()
+// for padding (pb; an entry without one asks at every speed).
+bool padding_needed(std::size_t speed)
 {
-    return !xon_xoff && padding_baud_rate != 0 && baudrate() >= padding_baud_rate;
+    return !xon_xoff && padding_baud_rate != 0 &&
+           static_cast<long long>(speed) >= static_cast<long long>(padding_baud_rate);
 }
 
-// `padded` through tputs, which carries out its padding; nothing where that does not fit whole.
-ControlString padded_out(const char* padded)
+// How the line takes the entry's delays: as pad characters (pc, else NUL) at its speed, where
+// the entry has any to send (not npc, where curses would wait instead, which one write of a
+// frame cannot).
+LinePadding line_padding(std::size_t speed)
 {
-    ControlString text;
-    expansion = &text;
-    expansion_fits = true;
-    (void)tputs(padded, 1, put_expanded_byte);
-    expansion = nullptr;
-    return expansion_fits ? text : ControlString{};
+    LinePadding padding;
+    padding.needed = padding_needed(speed);
+    padding.speed = no_pad_char ? 0 : speed;
+    padding.character = pad_char != nullptr ? pad_char[0] : '\0';
+    return padding;
 }
 
 // Whether `raw` pops a parameter as a string (%s, or %l for its length): tparm would then
@@ -81,24 +71,11 @@ bool takes_a_string(std::string_view raw)
     return false;
 }
 
-// `raw` as the terminal must receive it: its padding carried out where the terminal needs it,
-// else left out but for what the entry says is needed always; nothing where it does not fit.
-ControlString expanded(const char* raw)
+// `raw` as the terminal must receive it: its delays as pad runs where the terminal needs them,
+// else left out but for those the entry says are needed always; nothing where it does not fit.
+ControlString expanded(const char* raw, const LinePadding& padding)
 {
-    if (raw == nullptr)
-        return {};
-    // Only padding, $<...>, needs tputs; most motions have none, and are asked for often.
-    const std::string_view raw_text(raw);
-    if (raw_text.find("$<") == std::string_view::npos)
-        return ControlString(raw_text);
-    if (padding_needed())
-        return padded_out(raw);
-    const ControlString unpadded = without_padding(raw_text);
-    if (unpadded.text().find("$<") == std::string_view::npos)
-        return unpadded;
-    std::array<char, ControlString::room() + 1> kept{};
-    (void)unpadded.text().copy(kept.data(), ControlString::room());
-    return padded_out(kept.data());
+    return raw != nullptr ? padded(raw, padding) : ControlString{};
 }
 
 // The number capability `name`, or 0 where the entry lacks it.
@@ -128,8 +105,9 @@ bool line_feed_returns(int fd)
            (settings.c_oflag & ONLCR) != 0;
 }
 
-void TerminfoMotions::read()
+void TerminfoMotions::read(const LinePadding& padding)
 {
+    padding_ = padding;
     for (const MotionRow& row : motion_rows) {
         const char* raw = raw_capability(row.terminfo);
         raw_[index_of(row.motion)] = raw != nullptr && !takes_a_string(raw) ? raw : nullptr;
@@ -143,9 +121,11 @@ ControlString TerminfoMotions::expand(Motion motion, std::size_t first, std::siz
         return {};
     ++expansions_;
     // Nine parameters, as curses' tparm takes where it is not variadic.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
-    return expanded(tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L,
-                          0L, 0L, 0L));
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
+    const char* raw_expanded =
+        tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+    return expanded(raw_expanded, padding_);
 }
 
 TerminalIdentity terminal_identity()
@@ -177,12 +157,17 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     entry.kind = TerminalKind::described;
     entry.rows = number_capability("lines");
     entry.cols = number_capability("cols");
+    // The output speed of the driver's settings that setupterm read, as curses counts padding
+    // for it; ERR (negative) where it knows no such speed.
+    const int speed = baudrate();
+    entry.line_speed = speed > 0 ? static_cast<std::size_t>(speed) : 0;
+    const LinePadding padding = line_padding(entry.line_speed);
     for (const StringRow& row : string_rows)
-        capability(entry, row.capability) = expanded(raw_capability(row.terminfo));
+        capability(entry, row.capability) = expanded(raw_capability(row.terminfo), padding);
     // Never sent as it is: only the bytes it pairs with letters are, one by one.
     const char* acsc = raw_capability("acsc");
     entry.acsc = acsc != nullptr ? acsc : "";
-    motions.read();
+    motions.read(padding);
     entry.parameterised = &motions;
     entry.newline_returns = line_feed_returns(fd);
     return entry;

@@ -11,12 +11,12 @@
 namespace locomotive {
 
 // The motions with parameters of the entry setupterm read, expanded when asked for with tparm,
-// then tputs where there is padding such as $<5>, so that it is carried out and never reaches
-// the screen as text. A motion whose entry takes a parameter as a string is left out.
+// their delays such as $<5> made pad runs as `padding` has them, so that none reaches the
+// screen as text. A motion whose entry takes a parameter as a string is left out.
 class TerminfoMotions final : public ParameterisedCapabilities {
 public:
     // Finds the motions in the entry; after setupterm.
-    void read();
+    void read(const LinePadding& padding);
 
     [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override;
@@ -27,6 +27,7 @@ public:
 private:
     // By Motion; nullptr where the entry lacks one or may not be given numbers.
     std::array<const char*, index_of(Motion::count)> raw_{};
+    LinePadding padding_;
     mutable std::size_t expansions_ = 0;
 };
 
@@ -40,9 +41,9 @@ bool line_feed_returns(int fd);
 // konsole set for their child.
 TerminalIdentity terminal_identity();
 
-// The entry of $TERM for the terminal on `fd`, every string with padding through tputs as
-// above, and its lines and cols (curses gives the driver's where it knew them, else the
-// entry's, else 24 by 80); the ANSI forms, and no size, where terminfo does not know the
+// The entry of $TERM for the terminal on `fd`, every string's delays as pad runs as above, the
+// line's output speed, and its lines and cols (curses gives the driver's where it knew them, else
+// the entry's, else 24 by 80); the ANSI forms, and no size, where terminfo does not know the
 // terminal. Its motions with parameters are those of `motions`, which it reads.
 TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions);
 

@@ -5,10 +5,10 @@ driver knows no window size at a speed that padding depends on, and a window gro
 program was stopped.
 """
 import os
+import re
 import select
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -16,9 +16,8 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Emulator, Terminal, TerminalRun,
-                     frame_screens, rendered, side_by_side, whole_frame_shown)
-from test_job_control import Job
+from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Emulator, Job, Terminal,
+                     TerminalRun, frame_screens, rendered, side_by_side, whole_frame_shown)
 
 ROWS, COLUMNS = 24, 80
 USER = [f"line {n}" for n in range(1, 31)] + ["$ locomotive"]
@@ -148,27 +147,37 @@ class LinesAndSizes(unittest.TestCase):
         # A serial console: the driver reports a 0x0 window (nobody set its rows and columns),
         # stty sets the line's speed, which is what terminfo's padding is counted for. vt100 and
         # vt220 have flow control (xon) and so need no padding: no NUL byte is sent; the same
-        # vt100 without xon, at 9600 baud, gets its padding. The size not known is not a small
-        # window: only the first frame is whole, the rest are updates. No glyph falls back to a
-        # look-alike because of the padding (the screen, rendered with the character set
-        # switches, is the frame as the terminal draws it), and Ctrl+C's restore ends with its
-        # erase below, ed (ESC [ J, then its padding where there is any).
+        # vt100 without xon, at 9600 baud, gets its padding, and so does a vt220 without xon
+        # whose switches and erases all have delays, at 4,000,000 baud, the fastest speed the
+        # driver has: there a 2 ms switch is 888 pad characters and the 50 ms erase below
+        # 22,222. The size not known is not a small window: only the first frame is whole, the
+        # rest are updates. No glyph falls back to a look-alike because of the padding (the
+        # screen, rendered with the character set switches, is the frame as the terminal draws
+        # it), and Ctrl+C's restore ends with its erase below, ed (ESC [ J, then its padding
+        # where there is any).
         cases = [{"term": term, "locale": locale, "speed": speed}
                  for term in ("vt100", "vt220") for locale in ("C", "C.UTF-8")
                  for speed in ("9600", "115200")]
-        cases += [{"term": "vt100-without-xon", "locale": locale, "speed": "9600"}
+        cases += [{"term": term, "locale": locale, "speed": speed}
+                  for term, speed in (("vt100-without-xon", "9600"),
+                                      ("vt220-without-xon", "4000000"))
                   for locale in ("C", "C.UTF-8")]
         entries = tempfile.TemporaryDirectory()
         self.addCleanup(entries.cleanup)
         source = Path(entries.name) / "entry.src"
-        source.write_text("vt100-without-xon|vt100 that needs its padding, xon@, use=vt100,\n")
+        source.write_text(
+            "vt100-without-xon|vt100 that needs its padding, xon@, use=vt100,\n"
+            "vt220-without-xon|vt220 that needs its padding, xon@, ed=\\E[J$<50>, el=\\E[K$<3>,"
+            " rev=\\E[7m$<2>, sgr0=\\E[m\\E(B$<2>, cup=\\E[%i%p1%d;%p2%dH$<5>, use=vt220,\n")
         subprocess.run(["tic", "-x", "-o", entries.name, str(source)], check=True,
                        capture_output=True)
         frames = 30
+        # At 4,000,000 baud: the pad characters of each delay, as curses counts them.
+        fastest = {"smacs": 888, "rmacs": 1777, "el": 1333, "ed": 22222}
 
         def trial(**case):
             term, locale = case["term"], case["locale"]
-            padded = term == "vt100-without-xon"
+            padded = term.endswith("-without-xon")
             # Bytes and glyphs, not pace: the short-pause build.
             command = ["/bin/sh", "-c", 'stty "$0" && exec "$@"', case["speed"],
                        *SHORT_PAUSE_RUN]
@@ -179,10 +188,19 @@ class LinesAndSizes(unittest.TestCase):
                     self.assertIn(b"\0", data, "no padding where the terminal needs it")
                 else:
                     self.assertNotIn(b"\0", data, "padding sent to a terminal with xon")
+                if case["speed"] == "4000000":
+                    # Each erase and switch with all of its pad characters, and no more.
+                    runs = [(b"\033[K", fastest["el"])]
+                    if "UTF-8" not in locale:
+                        runs += [(b"\033(0", fastest["smacs"]), (b"\033(B", fastest["rmacs"])]
+                    for control, count in runs:
+                        self.assertRegex(data, re.escape(control) + b"\0{%d}[^\0]" % count,
+                                         f"{control!r} without its {count} pad characters")
                 self.assertEqual(data.count(BANNER_TEXT), 1,
                                  f"{data.count(BANNER_TEXT)} of {frames} frames drawn whole")
                 screen = rendered(data, "UTF-8" in locale)
-                screens = frame_screens("vt100" if padded else term, locale)
+                screens = frame_screens(term.replace("-without-xon", "") if padded else term,
+                                        locale)
                 self.assertEqual(whole_frame_shown(screen, screens), 243 - (frames - 1),
                                  "not the frame as it should be:\n" + "\n".join(screen.display))
                 os.write(run.master, b"\x03")
@@ -190,6 +208,9 @@ class LinesAndSizes(unittest.TestCase):
                 self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
                 self.assertTrue(run.received.rstrip(b"\0").endswith(b"\033[J"),
                                 f"the restore lacks its erase: {run.received[-40:]!r}")
+                if case["speed"] == "4000000":
+                    pads = len(run.received) - len(run.received.rstrip(b"\0"))
+                    self.assertEqual(pads, fastest["ed"], "the restore's erase below's padding")
 
         side_by_side(self, cases, trial)
 
