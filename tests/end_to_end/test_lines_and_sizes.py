@@ -19,6 +19,10 @@ import pyte
 from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Emulator, Job, Terminal,
                      TerminalRun, frame_screens, rendered, side_by_side, whole_frame_shown)
 
+# The fastest line speed the tests set: termios' highest, but for qemu-user, which passes no
+# speed above 460,800 on to the program it runs.
+FASTEST = "460800" if os.environ.get("LOCOMOTIVE_EMULATOR") else "4000000"
+
 ROWS, COLUMNS = 24, 80
 USER = [f"line {n}" for n in range(1, 31)] + ["$ locomotive"]
 
@@ -150,7 +154,9 @@ class LinesAndSizes(unittest.TestCase):
         # vt100 without xon, at 9600 baud, gets its padding, and so does a vt220 without xon
         # whose switches and erases all have delays, at 4,000,000 baud, the fastest speed the
         # driver has: there a 2 ms switch is 888 pad characters and the 50 ms erase below
-        # 22,222. The size not known is not a small window: only the first frame is whole, the
+        # 22,222 (under qemu-user, which passes no faster speed on, at 460,800, where they
+        # are 102 and 2,560, still more than a switch or a control may have without padding
+        # kept apart). The size not known is not a small window: only the first frame is whole, the
         # rest are updates. No glyph falls back to a look-alike because of the padding (the
         # screen, rendered with the character set switches, is the frame as the terminal draws
         # it), and Ctrl+C's restore ends with its erase below, ed (ESC [ J, then its padding
@@ -160,7 +166,7 @@ class LinesAndSizes(unittest.TestCase):
                  for speed in ("9600", "115200")]
         cases += [{"term": term, "locale": locale, "speed": speed}
                   for term, speed in (("vt100-without-xon", "9600"),
-                                      ("vt220-without-xon", "4000000"))
+                                      ("vt220-without-xon", FASTEST))
                   for locale in ("C", "C.UTF-8")]
         entries = tempfile.TemporaryDirectory()
         self.addCleanup(entries.cleanup)
@@ -172,8 +178,10 @@ class LinesAndSizes(unittest.TestCase):
         subprocess.run(["tic", "-x", "-o", entries.name, str(source)], check=True,
                        capture_output=True)
         frames = 30
-        # At 4,000,000 baud: the pad characters of each delay, as curses counts them.
-        fastest = {"smacs": 888, "rmacs": 1777, "el": 1333, "ed": 22222}
+        # At the fastest speed: the pad characters of each delay (vt220's own 2 ms and 4 ms
+        # switches, the made-up erases'), as curses counts them.
+        fastest = {name: milliseconds * int(FASTEST) // 9000
+                   for name, milliseconds in (("smacs", 2), ("rmacs", 4), ("el", 3), ("ed", 50))}
 
         def trial(**case):
             term, locale = case["term"], case["locale"]
@@ -188,7 +196,7 @@ class LinesAndSizes(unittest.TestCase):
                     self.assertIn(b"\0", data, "no padding where the terminal needs it")
                 else:
                     self.assertNotIn(b"\0", data, "padding sent to a terminal with xon")
-                if case["speed"] == "4000000":
+                if case["speed"] == FASTEST:
                     # Each erase and switch with all of its pad characters, and no more.
                     runs = [(b"\033[K", fastest["el"])]
                     if "UTF-8" not in locale:
@@ -208,7 +216,7 @@ class LinesAndSizes(unittest.TestCase):
                 self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
                 self.assertTrue(run.received.rstrip(b"\0").endswith(b"\033[J"),
                                 f"the restore lacks its erase: {run.received[-40:]!r}")
-                if case["speed"] == "4000000":
+                if case["speed"] == FASTEST:
                     pads = len(run.received) - len(run.received.rstrip(b"\0"))
                     self.assertEqual(pads, fastest["ed"], "the restore's erase below's padding")
 
