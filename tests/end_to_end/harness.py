@@ -683,6 +683,37 @@ class Terminal(PseudoTerminal):
     def whole_frame_shown(self, screens):
         return whole_frame_shown(self.screen, screens)
 
+    def wait_for_frame(self, screens, accept, seconds=WAIT):
+        """Reads until the screen shows, the cursor at rest, a whole frame whose offset
+        `accept` takes; false if none does within `seconds`. What comes is rendered in pieces,
+        each up to an ESC or after a line end, and looked at each time the cursor comes to
+        rest: where the reader has fallen behind, a read may end anywhere in a frame, and the
+        screen at its end then shows none."""
+        offset = self.whole_frame_shown(screens)
+        if offset is not None and accept(offset):
+            return True
+        emulator, self.emulator = self.emulator, None  # fed here, piece by piece
+        deadline = time.monotonic() + seconds
+        found = False
+        try:
+            while not found and time.monotonic() < deadline:
+                chunk = self.read(0.05)
+                if not chunk and self.ended:
+                    return False
+                start = 0
+                while start < len(chunk):
+                    ends = [chunk.find(b"\033", start + 1), chunk.find(b"\n", start) + 1]
+                    end = min([e for e in ends if e > start] or [len(chunk)])
+                    was_at_rest = at_rest(emulator.screen)
+                    emulator.feed(chunk[start:end])
+                    start = end
+                    if not found and not was_at_rest and at_rest(emulator.screen):
+                        offset = whole_frame_shown(emulator.screen, screens)
+                        found = offset is not None and accept(offset)
+        finally:
+            self.emulator = emulator
+        return found
+
     def first_frame_end(self):
         """Where the first frame's bytes end (its last line end), or None before they all came."""
         cut = self.received.find(BANNER_TEXT)

@@ -241,7 +241,7 @@ class LinesAndSizes(unittest.TestCase):
                 # A shell's report of the stop starts on a line of its own.
                 job.emulator.feed("".join("\r\n" + line for line in shell).encode())
                 os.killpg(job.program, signal.SIGCONT)
-                self.assertTrue(job.wait_for(lambda: job.whole_frame_shown(whole)),
+                self.assertTrue(job.wait_for_frame(whole, lambda offset: True),
                                 "no whole frame after fg: " + job.describe())
                 lines = history_and_screen(job.screen)
                 kept = [line for line in lines if line in USER or line in shell]

@@ -29,7 +29,7 @@ class TerminalSettings(unittest.TestCase):
 
         def trial(**case):
             with Terminal("xterm-256color", "C.UTF-8") as terminal:
-                self.assertTrue(terminal.wait_for(lambda: terminal.whole_frame_shown(screens)),
+                self.assertTrue(terminal.wait_for_frame(screens, lambda offset: True),
                                 "no first frame: " + terminal.describe())
                 for _ in range(1 if case["held"] else 5):
                     if case["held"]:
@@ -42,7 +42,7 @@ class TerminalSettings(unittest.TestCase):
                     terminal.read_for(0.05)
                 # Lines that no longer fitted are gone until a frame draws them again.
                 terminal.read_for(1.0)
-                self.assertTrue(terminal.wait_for(lambda: terminal.whole_frame_shown(screens)),
+                self.assertTrue(terminal.wait_for_frame(screens, lambda offset: True),
                                 "no whole frame after the resizes: " + terminal.describe())
 
         side_by_side(self, cases, trial)
@@ -68,7 +68,7 @@ class TerminalSettings(unittest.TestCase):
                 self.assertTrue(terminal.wait_for(lambda: terminal.shown() in small),
                                 "not the frame's top-left part at 60x10: " + terminal.describe())
                 terminal.resize(ROWS, COLUMNS)
-                self.assertTrue(terminal.wait_for(lambda: terminal.whole_frame_shown(whole)),
+                self.assertTrue(terminal.wait_for_frame(whole, lambda offset: True),
                                 "no whole frame at 80x24: " + terminal.describe())
                 history = ["".join(line[x].data for x in range(COLUMNS)).rstrip()
                            for line in terminal.screen.history.top]
@@ -96,9 +96,8 @@ class TerminalSettings(unittest.TestCase):
                 self.assertEqual(whole_frame_shown(first, screens), FRAMES_PER_PASS,
                                  "the first frame: " + describe(first))
                 for later in (20, 60, 120):  # a frame this far into the pass, or further
-                    self.assertTrue(terminal.wait_for(
-                        lambda: (terminal.whole_frame_shown(screens) or FRAMES_PER_PASS)
-                        <= FRAMES_PER_PASS - later),
+                    self.assertTrue(terminal.wait_for_frame(
+                        screens, lambda offset: offset <= FRAMES_PER_PASS - later),
                         f"no whole frame {later} frames on: " + terminal.describe())
 
         side_by_side(self, cases, trial)

@@ -105,7 +105,7 @@ class KeysTyped(Tested):
         def trial(rows, keys):
             screens = frame_screens("xterm-256color", "C.UTF-8", rows)
             with Terminal("xterm-256color", "C.UTF-8", rows, history=1000) as terminal:
-                self.assertTrue(terminal.wait_for(lambda: terminal.whole_frame_shown(screens)),
+                self.assertTrue(terminal.wait_for_frame(screens, lambda offset: True),
                                 "no first frame: " + terminal.describe())
                 os.write(terminal.master, keys)
                 seen = set()
