@@ -28,6 +28,8 @@ constexpr std::array<int, 3> stop_signals{SIGTSTP, SIGTTIN, SIGTTOU};
 // How soon a write is interrupted after a signal noted while a frame is written, should the
 // signal have come just before the write began, so that it does not wait for a stalled line.
 constexpr suseconds_t late_interrupt_microseconds = 10'000;
+// Pad characters a restore writes at once.
+constexpr std::size_t pad_block_size = 4096;
 
 // Handlers take no context: the text and the wait are set once before any handler is
 // installed, then only read; the flags are set by handlers and cleared by the frame loop, or
@@ -89,8 +91,37 @@ int milliseconds_until(const timespec& deadline, long milliseconds)
     return left > most ? static_cast<int>(most) : static_cast<int>(left);
 }
 
+// Sends SIGALRM, which interrupts a write, `milliseconds` from now; 0 disarms it.
+// setitimer is a bare system call on Linux and macOS, though POSIX does not list it as
+// async-signal-safe.
+void arm_timer(int milliseconds)
+{
+    constexpr int per_second = 1000;
+    itimerval timer{};
+    timer.it_value.tv_sec = milliseconds / per_second;
+    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % per_second) * per_second;
+    (void)setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// Up to `count` pad characters `pad` in one write. Thousands of them go on a fast line: a block
+// at a time, the write interrupted by the timer where the terminal does not take it within
+// `milliseconds`.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count, a character, a time
+ssize_t write_pads(std::size_t count, char pad, int milliseconds)
+{
+    std::array<char, pad_block_size> pads{};
+    pads.fill(pad);
+    arm_timer(milliseconds);
+    const ssize_t written = write(STDOUT_FILENO, pads.data(), std::min(count, pads.size()));
+    const int saved_errno = errno;
+    arm_timer(0);
+    errno = saved_errno;
+    return written;
+}
+
 // Writes `text` as far as standard output takes it by `deadline`, a byte each time poll says
-// there is room, so that no write can block; its pad runs as its pad characters. A sequence
+// there is room, so that no write can block, and its pad runs as blocks of pad characters,
+// each write of them interrupted by the timer should it block past the deadline. A sequence
 // begun, or the rest of a cut one (`completes`), gets another wait as long to be finished: a
 // terminal left in the middle of one would take the shell's next text into it. A signal that
 // interrupts the wait (a resize, a continue) does not end it. Never sets O_NONBLOCK: the open
@@ -114,13 +145,13 @@ bool write_within(const PaddedView& text, const timespec& deadline, bool complet
             continue;
         if (ready != 1 || (output.revents & POLLOUT) == 0)
             break;
-        const char byte = next.pads > 0 ? text.pad() : next.text.front();
-        const ssize_t written = write(STDOUT_FILENO, &byte, 1);
+        const ssize_t written = next.pads > 0 ? write_pads(next.pads, text.pad(), left)
+                                              : write(STDOUT_FILENO, next.text.data(), 1);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written != 1)
+        if (written <= 0)
             break;
-        ++at;
+        at += static_cast<std::size_t>(written);
     }
     errno = saved_errno;
     return at == text.size();
