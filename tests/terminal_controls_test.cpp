@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "line_bytes.hpp"
 #include "screen_update.hpp"
 #include "terminal_controls.hpp"
 
@@ -116,18 +117,6 @@ TerminalEntry full_terminal()
     entry.acsc = xterm_acsc;
     entry.parameterised = &named_motions;
     return entry;
-}
-
-// What the line carries for `padded`: its text with its pad characters in their places.
-std::string line_bytes(const PaddedView& padded)
-{
-    std::string bytes;
-    for (std::size_t sent = 0; sent < padded.size();) {
-        const LinePosition next = position_on_line(padded, sent);
-        bytes += next.pads > 0 ? std::string(next.pads, padded.pad()) : std::string(next.text);
-        sent += next.pads > 0 ? next.pads : next.text.size();
-    }
-    return bytes;
 }
 
 // All that the controls decide, part by part, as the line carries each.

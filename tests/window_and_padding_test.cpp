@@ -12,6 +12,7 @@
 
 #include "frame_encoding.hpp"
 #include "frame_loop.hpp"
+#include "line_bytes.hpp"
 #include "screen_update.hpp"
 #include "terminal_controls.hpp"
 
@@ -315,18 +316,6 @@ TEST(Padding, AControlWhoseTextOrRunsDoNotFitIsLeftOutWhateverItsPadding)
     EXPECT_TRUE(padded(runs, fastest).empty());
     runs.erase(0, 5);
     EXPECT_EQ(padded(runs, fastest).padded().run_count(), pad_runs_per_control);
-}
-
-// What the line carries for `padded`: its text with its pad characters in their places.
-std::string line_bytes(const PaddedView& padded)
-{
-    std::string bytes;
-    for (std::size_t sent = 0; sent < padded.size();) {
-        const LinePosition next = position_on_line(padded, sent);
-        bytes += next.pads > 0 ? std::string(next.pads, padded.pad()) : std::string(next.text);
-        sent += next.pads > 0 ? next.pads : next.text.size();
-    }
-    return bytes;
 }
 
 // A made-up terminal at 4,000,000 baud whose every string has a delay: the ANSI forms with
