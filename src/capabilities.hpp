@@ -27,6 +27,8 @@ enum class Cap : unsigned char {
     leave_attributes,
     hide_cursor,
     show_cursor,
+    wrap_off,
+    wrap_on,
     right,
     left,
     up,
@@ -96,6 +98,8 @@ inline constexpr std::array<StringRow, index_of(Cap::count)> string_rows{{
     {Cap::leave_attributes, "sgr0", "\033[m"},
     {Cap::hide_cursor, "civis", "\033[?25l"},
     {Cap::show_cursor, "cnorm", "\033[?25h"},
+    {Cap::wrap_off, "rmam", "\033[?7l"},
+    {Cap::wrap_on, "smam", "\033[?7h"},
     {Cap::right, "cuf1", ""},
     {Cap::left, "cub1", "\b"},
     {Cap::up, "cuu1", ""},
@@ -157,10 +161,6 @@ constexpr const MotionRow& row_of(Motion motion)
 {
     return motion_rows[index_of(motion)];
 }
-
-// One control string as a terminal must receive it: its text, and its padding as pad runs beside
-// it. One that does not fit is left out: the program never sends anything longer.
-using ControlString = PaddedText<longest_control, pad_runs_per_control>;
 
 // A terminal's motions with parameters, expanded when asked for: empty where the terminal
 // lacks one, where its expansion does not fit, or where its entry takes for a string what the

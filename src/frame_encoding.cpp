@@ -178,7 +178,7 @@ std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, 
         }
         if (row == last_row)
             return out.text();
-        out.append(style.line_end);
+        out.append(style.line_end.padded());
     }
     out.append(style.erase_below);
     return out.text();

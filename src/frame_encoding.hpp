@@ -125,98 +125,6 @@ constexpr std::string_view text_of(const CellForm& form)
 }
 using CellForms = std::array<CellForm, 256>;
 
-// Every byte value as itself, as a file or a pipe gets it in code page 437; made while
-// compiling.
-constexpr CellForms cp437_cells()
-{
-    CellForms forms{};
-    for (std::size_t value = 0; value < forms.size(); ++value)
-        forms[value] = {{static_cast<char>(value)}, 1, GlyphMode::normal};
-    return forms;
-}
-
-// The form of every byte value in `encoding`: as itself in code page 437, as the Unicode
-// character of its glyph in UTF-8; in a terminal's glyphs an ASCII byte as itself and a drawing
-// character as `glyphs` has it.
-CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs = lookalike_glyphs());
-
-// How one output draws a frame, decided once: the form of each cell, the switches into and
-// out of the glyph modes those forms use, the erases and the line end. The control strings are
-// ready to send (with their pad runs) and may be empty; a cell is in a glyph mode other than
-// the normal one only where both its switches are there.
-struct FrameStyle {
-    CellForms cells = cp437_cells();
-    PaddedView enter_alternate;  // smacs
-    PaddedView leave_alternate;  // rmacs
-    PaddedView enter_reverse;    // rev
-    PaddedView leave_reverse;    // sgr0, or rmso where smso is rev
-    PaddedView erase_line;       // sent before every line end
-    PaddedView erase_below;      // sent after the frame's last line end
-    PaddedView line_end = "\n";  // CR LF where the terminal driver adds no CR itself
-};
-
-// The switch into `mode`, and out of it; nothing for the normal mode.
-constexpr PaddedView switch_into(GlyphMode mode, const FrameStyle& style)
-{
-    return mode == GlyphMode::alternate ? style.enter_alternate
-           : mode == GlyphMode::reverse ? style.enter_reverse
-                                        : PaddedView{};
-}
-constexpr PaddedView switch_out_of(GlyphMode mode, const FrameStyle& style)
-{
-    return mode == GlyphMode::alternate ? style.leave_alternate
-           : mode == GlyphMode::reverse ? style.leave_reverse
-                                        : PaddedView{};
-}
-
-// What the one writer of cells sends for a cell, in whole frames and updates alike: the switch
-// out of the mode the terminal is in and into the cell's, where they differ, then the cell's
-// form; and the mode the terminal is left in. A blank stays in the alternate set, which has a
-// blank of its own.
-struct CellWrite {
-    PaddedView leave;
-    PaddedView enter;
-    std::string_view form;
-    GlyphMode mode = GlyphMode::normal;
-};
-
-constexpr std::size_t size_of(const CellWrite& write)
-{
-    return write.leave.size() + write.enter.size() + write.form.size();
-}
-
-// The cell `byte` written where the terminal is in `current`.
-constexpr CellWrite write_cell(const FrameStyle& style, GlyphMode current, char byte)
-{
-    const CellForm& form = style.cells[static_cast<unsigned char>(byte)];
-    const bool blank_in_alternate =
-        byte == ' ' && form.mode == GlyphMode::normal && current == GlyphMode::alternate;
-    const GlyphMode mode = blank_in_alternate ? current : form.mode;
-    if (mode == current)
-        return {{}, {}, text_of(form), mode};
-    return {switch_out_of(current, style), switch_into(mode, style), text_of(form), mode};
-}
-
-// The mode an erase or an insert is sent in from `current`: not reverse video, which some
-// terminals fill the cleared cells with.
-constexpr GlyphMode blanking_mode(GlyphMode current)
-{
-    return current == GlyphMode::reverse ? GlyphMode::normal : current;
-}
-
-// The Unicode character of a code page 437 byte of the frame's texts.
-char32_t unicode_of(char byte);
-
-// A character as UTF-8: one to three bytes, for every character a frame holds.
-struct Utf8Character {
-    std::array<char, 3> bytes{};
-    std::size_t size = 0;
-};
-Utf8Character utf8_of(char32_t character);
-
-// Whether a locale's code set, or a locale's name such as "en_US.UTF-8@euro", says UTF-8.
-bool names_utf8(std::string_view codeset_or_locale);
-
 // Text appended into room of a fixed size, for everything the program sends. A piece that
 // does not fit whole is left out, and append says so; the room of each kind of text is sized
 // where it is declared so that what the program sends always fits.
@@ -313,6 +221,104 @@ private:
     char pad_ = '\0';
 };
 
+// One control string as a terminal must receive it: its text, and its padding as pad runs beside
+// it. One that does not fit is left out: the program never sends anything longer.
+using ControlString = PaddedText<longest_control, pad_runs_per_control>;
+
+// Every byte value as itself, as a file or a pipe gets it in code page 437; made while
+// compiling.
+constexpr CellForms cp437_cells()
+{
+    CellForms forms{};
+    for (std::size_t value = 0; value < forms.size(); ++value)
+        forms[value] = {{static_cast<char>(value)}, 1, GlyphMode::normal};
+    return forms;
+}
+
+// The form of every byte value in `encoding`: as itself in code page 437, as the Unicode
+// character of its glyph in UTF-8; in a terminal's glyphs an ASCII byte as itself and a drawing
+// character as `glyphs` has it.
+CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs = lookalike_glyphs());
+
+// How one output draws a frame, decided once: the form of each cell, the switches into and
+// out of the glyph modes those forms use, the erases and the line end. The control strings are
+// ready to send (with their pad runs) and may be empty; a cell is in a glyph mode other than
+// the normal one only where both its switches are there.
+struct FrameStyle {
+    CellForms cells = cp437_cells();
+    PaddedView enter_alternate;  // smacs
+    PaddedView leave_alternate;  // rmacs
+    PaddedView enter_reverse;    // rev
+    PaddedView leave_reverse;    // sgr0, or rmso where smso is rev
+    PaddedView erase_line;       // sent before every line end
+    PaddedView erase_below;      // sent after the frame's last line end
+    // CR LF where the terminal driver adds no CR itself; CR and a step down where the frame
+    // is drawn in place.
+    ControlString line_end{PaddedView("\n")};
+};
+
+// The switch into `mode`, and out of it; nothing for the normal mode.
+constexpr PaddedView switch_into(GlyphMode mode, const FrameStyle& style)
+{
+    return mode == GlyphMode::alternate ? style.enter_alternate
+           : mode == GlyphMode::reverse ? style.enter_reverse
+                                        : PaddedView{};
+}
+constexpr PaddedView switch_out_of(GlyphMode mode, const FrameStyle& style)
+{
+    return mode == GlyphMode::alternate ? style.leave_alternate
+           : mode == GlyphMode::reverse ? style.leave_reverse
+                                        : PaddedView{};
+}
+
+// What the one writer of cells sends for a cell, in whole frames and updates alike: the switch
+// out of the mode the terminal is in and into the cell's, where they differ, then the cell's
+// form; and the mode the terminal is left in. A blank stays in the alternate set, which has a
+// blank of its own.
+struct CellWrite {
+    PaddedView leave;
+    PaddedView enter;
+    std::string_view form;
+    GlyphMode mode = GlyphMode::normal;
+};
+
+constexpr std::size_t size_of(const CellWrite& write)
+{
+    return write.leave.size() + write.enter.size() + write.form.size();
+}
+
+// The cell `byte` written where the terminal is in `current`.
+constexpr CellWrite write_cell(const FrameStyle& style, GlyphMode current, char byte)
+{
+    const CellForm& form = style.cells[static_cast<unsigned char>(byte)];
+    const bool blank_in_alternate =
+        byte == ' ' && form.mode == GlyphMode::normal && current == GlyphMode::alternate;
+    const GlyphMode mode = blank_in_alternate ? current : form.mode;
+    if (mode == current)
+        return {{}, {}, text_of(form), mode};
+    return {switch_out_of(current, style), switch_into(mode, style), text_of(form), mode};
+}
+
+// The mode an erase or an insert is sent in from `current`: not reverse video, which some
+// terminals fill the cleared cells with.
+constexpr GlyphMode blanking_mode(GlyphMode current)
+{
+    return current == GlyphMode::reverse ? GlyphMode::normal : current;
+}
+
+// The Unicode character of a code page 437 byte of the frame's texts.
+char32_t unicode_of(char byte);
+
+// A character as UTF-8: one to three bytes, for every character a frame holds.
+struct Utf8Character {
+    std::array<char, 3> bytes{};
+    std::size_t size = 0;
+};
+Utf8Character utf8_of(char32_t character);
+
+// Whether a locale's code set, or a locale's name such as "en_US.UTF-8@euro", says UTF-8.
+bool names_utf8(std::string_view codeset_or_locale);
+
 // One screen line of a frame as its code page 437 cells.
 using ScreenLine = std::array<char, frame_columns>;
 
@@ -351,14 +357,15 @@ inline constexpr std::size_t most_frame_prefix_runs = 1024;
 using ControlText = PaddedText<longest_frame_prefix, most_frame_prefix_runs>;
 
 // Room for a frame however it is drawn: its prefix, each character as three bytes of UTF-8 or
-// between switches of its own, every line end (CR LF at most) with its erase, the erase below,
+// between switches of its own, every line end (a control at most) with its erase, the erase below,
 // and one more byte for a form feed; and the pad runs of the prefix and of each of those
-// switches and erases.
+// switches, erases and line ends.
 inline constexpr std::size_t frame_buffer_size =
     longest_frame_prefix + frame_characters * (2 * longest_switch + 3) +
-    frame_line_ends * (longest_control + 2) + longest_control + 1;
+    frame_line_ends * 2 * longest_control + longest_control + 1;
 inline constexpr std::size_t frame_buffer_runs =
-    most_frame_prefix_runs + (2 * frame_characters + frame_line_ends + 1) * pad_runs_per_control;
+    most_frame_prefix_runs +
+    (2 * frame_characters + 2 * frame_line_ends + 1) * pad_runs_per_control;
 using FrameBuffer = PaddedText<frame_buffer_size, frame_buffer_runs>;
 
 // The whole frame of `lines` after `prefix`, in `style`, into `out`, which it empties first;

@@ -177,6 +177,33 @@ CursorMotions decide_motions(const TerminalEntry& entry)
     return motions;
 }
 
+// The automatic margins' switches: the entry's pair, or where it lacks one, the VT100's in tmux
+// and GNU screen, which carry them out though their entries leave them out; none unless both.
+void decide_wrap(const TerminalEntry& entry, TerminalControls& controls)
+{
+    static constexpr std::string_view vt100_wrap_off = "\033[?7l";
+    static constexpr std::string_view vt100_wrap_on = "\033[?7h";
+    PaddedView off = capability(entry, Cap::wrap_off).padded();
+    PaddedView on = capability(entry, Cap::wrap_on).padded();
+    if ((off.empty() || on.empty()) && tmux_or_screen(entry.identity)) {
+        off = vt100_wrap_off;
+        on = vt100_wrap_on;
+    }
+    if (!off.empty() && !on.empty()) {
+        controls.wrap_off = off;
+        controls.wrap_on = on;
+    }
+}
+
+// One row down by a motion that stops at the bottom row: cud1 where it is not a line feed, or
+// cud with 1, whichever is shorter; nothing where the terminal has neither.
+ControlString step_down(const TerminalEntry& entry, const CursorMotions& motions)
+{
+    const ControlString& single = capability(entry, Cap::down);
+    return shorter(single.text() == "\n" ? ControlString{} : single,
+                   expand(motions, Motion::down_by, 1));
+}
+
 // Whether `term` is `family` or one of its variants ("xterm-256color" of "xterm").
 bool of_family(std::string_view term, std::string_view family)
 {
@@ -215,6 +242,11 @@ bool insert_costs_more(const TerminalIdentity& identity)
            (identity.konsole_version && (xterm_like || of_family(identity.term, "konsole")));
 }
 
+bool tmux_or_screen(const TerminalIdentity& identity)
+{
+    return of_family(identity.term, "tmux") || of_family(identity.term, "screen");
+}
+
 TerminalEntry ansi_terminal(int rows)
 {
     TerminalEntry entry;
@@ -246,7 +278,7 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
     TerminalControls controls;
     controls.style.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::terminal_glyphs);
     // A whole frame sends its line starts itself where the driver does not.
-    controls.style.line_end = entry.newline_returns ? "\n" : "\r\n";
+    controls.style.line_end = ControlString(entry.newline_returns ? "\n" : "\r\n");
     if (entry.kind == TerminalKind::hardcopy)
         return controls;
     if (entry.rows > 0)
@@ -260,7 +292,17 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
     controls.show_cursor = capability(entry, Cap::show_cursor).padded();
     if (!controls.show_cursor.empty())
         controls.hide_cursor = capability(entry, Cap::hide_cursor).padded();
+    decide_wrap(entry, controls);
     controls.motions = decide_motions(entry);
+    if (!to_frame_start(controls).empty()) {
+        // Drawn in place, a frame goes down its lines by a step that stops at the bottom row,
+        // where a line feed would scroll: in a window that a terminal has made lower before
+        // the program knows, the frame's top rows then stay out of the history.
+        ControlString line_end(controls.motions.carriage_return.padded());
+        const ControlString down = step_down(entry, controls.motions);
+        if (!line_end.empty() && !down.empty() && line_end.append(down.padded()))
+            style.line_end = line_end;
+    }
     if (utf8)
         return controls;
 
@@ -289,6 +331,7 @@ ControlText start_text(const TerminalControls& controls, std::size_t rows)
     ControlText text;
     text.append(controls.enable_alternate);
     text.append(controls.hide_cursor);
+    text.append(controls.wrap_off);
     const PaddedView top_left = to_frame_start(controls);
     if (top_left.empty())  // frames follow one another: nothing to scroll away
         return text;
@@ -360,6 +403,7 @@ ControlText restore_text(const TerminalControls& controls)
     text.append(controls.style.leave_alternate);
     text.append(controls.style.leave_reverse);
     text.append(controls.show_cursor);
+    text.append(controls.wrap_on);
     text.append(controls.style.erase_below);
     return text;
 }

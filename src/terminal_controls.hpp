@@ -31,6 +31,10 @@ struct TerminalIdentity {
 // multiplexer inside one sets its own TERM and draws the screen itself).
 bool insert_costs_more(const TerminalIdentity& identity);
 
+// Whether the terminal is tmux or GNU screen, by its TERM: their entries leave out the switches
+// of automatic margins (rmam, smam), though both carry out the VT100's.
+bool tmux_or_screen(const TerminalIdentity& identity);
+
 // A terminal as its terminfo entry, its driver and its environment describe it.
 struct TerminalEntry {
     TerminalKind kind = TerminalKind::unknown;
@@ -80,6 +84,8 @@ struct TerminalControls {
     PaddedView enable_alternate;  // enacs, sent at the start and after a stop
     PaddedView hide_cursor;       // civis, only where cnorm brings it back
     PaddedView show_cursor;       // cnorm
+    PaddedView wrap_off;          // rmam, only where smam brings the wrap back
+    PaddedView wrap_on;           // smam
     PaddedView home;              // the top-left corner, before a whole frame
     PaddedView erase_screen;      // where there is no home: every frame on a clean screen
     int rows = 24;                // what the start scrolls into the history
@@ -94,10 +100,12 @@ struct TerminalControls {
 TerminalControls decide_controls(const TerminalEntry& entry, bool utf8);
 
 // Sent before the first frame, and after a stop: the alternate set readied, the cursor hidden,
-// and what is on the screen scrolled up into the terminal's history (line feeds at the bottom
-// row) rather than erased, then the cursor at the top-left corner where the first frame starts.
-// The line feeds are counted for a window of `rows` as it is now, or where that is not known
-// (0), of the rows the entry gave.
+// the automatic margins off (a window that a terminal narrows before the program knows then cuts
+// the lines drawn for the wider one at its edge rather than wrapping them and scrolling the
+// frame into its history), and what is on the screen scrolled up into the terminal's history (line
+// feeds at the bottom row) rather than erased, then the cursor at the top-left corner where the
+// first frame starts. The line feeds are counted for a window of `rows` as it is now, or where that
+// is not known (0), of the rows the entry gave.
 ControlText start_text(const TerminalControls& controls, std::size_t rows = 0);
 
 // Sent before a whole frame but the first: back to the top-left corner where it starts (home,
@@ -123,8 +131,8 @@ ControlText after_resize_text(const TerminalControls& controls, std::size_t curs
                               WindowSize window);
 
 // Sent by an interrupt or stop that may come in the middle of a frame: the normal character
-// set and attributes, the cursor shown, and nothing of the frame left from the cursor down,
-// where the shell writes next.
+// set and attributes, the cursor shown, the automatic margins on again, and nothing of the frame
+// left from the cursor down, where the shell writes next.
 ControlText restore_text(const TerminalControls& controls);
 
 // What a terminal's line needs for the delays of its entry, decided once from the entry and the

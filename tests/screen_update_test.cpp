@@ -56,7 +56,7 @@ public:
 
         utf8_ = encoding == Encoding::utf8;
         style_.cells = cell_forms(encoding);
-        style_.line_end = features.newline_returns ? "\n" : "\r\n";
+        style_.line_end = ControlString(features.newline_returns ? "\n" : "\r\n");
         style_.erase_line = "\033[K";
         style_.erase_below = "\033[J";
         if (encoding == Encoding::terminal_glyphs) {

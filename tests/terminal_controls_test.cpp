@@ -135,6 +135,7 @@ Summary summary(const TerminalControls& controls)
         {"start", line_bytes(start_text(controls).padded())},
         {"between", line_bytes(to_frame_start(controls))},
         {"restore", line_bytes(restore_text(controls).padded())},
+        {"line end", line_bytes(r.line_end.padded())},
     };
 }
 
@@ -161,9 +162,10 @@ TEST(TerminalControls, EveryCapability)
         {"leave rev", "<sgr0>"},
         {"el", "<el>"},
         {"ed", "<ed>"},
-        {"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
+        {"start", "<enacs><civis><rmam><home>\n\n\n\n\n<home>"},
         {"between", "<home>"},
-        {"restore", "<rmacs><sgr0><cnorm><ed>"},
+        {"restore", "<rmacs><sgr0><cnorm><smam><ed>"},
+        {"line end", "<cr>cud1"},
     };
     EXPECT_EQ(summary(decide_controls(full_terminal(), false)), expected);
 }
@@ -182,38 +184,73 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
     const std::vector<Case> cases{
         {"no home: each frame on a cleared screen",
          [](TerminalEntry& e) { capability(e, Cap::home) = {}; },
-         {{"start", "<enacs><civis>\n\n\n\n\n<clear>"}, {"between", "<clear>"}}},
+         {{"start", "<enacs><civis><rmam>\n\n\n\n\n<clear>"}, {"between", "<clear>"}}},
         {"neither home nor clear: frames follow one another, nothing scrolled",
          [](TerminalEntry& e) { capability(e, Cap::home) = capability(e, Cap::erase_screen) = {}; },
-         {{"start", "<enacs><civis>"}, {"between", ""}}},
+         {{"start", "<enacs><civis><rmam>"}, {"between", ""}, {"line end", "\r\n"}}},
+        {"no cr: CR LF line ends",
+         [](TerminalEntry& e) { capability(e, Cap::carriage_return) = {}; },
+         {{"line end", "\r\n"}}},
+        {"no cud, and cud1 a line feed: CR LF line ends",
+         [](TerminalEntry& e) {
+             e.parameterised = nullptr;
+             capability(e, Cap::down) = ControlString("\n");
+         },
+         {{"line end", "\r\n"}}},
+        {"no smam: the margins as they are",
+         [](TerminalEntry& e) { capability(e, Cap::wrap_on) = {}; },
+         {{"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
+          {"restore", "<rmacs><sgr0><cnorm><ed>"}}},
+        {"neither rmam nor smam in tmux: the VT100's",
+         [](TerminalEntry& e) {
+             capability(e, Cap::wrap_off) = capability(e, Cap::wrap_on) = {};
+             e.identity.term = "tmux-256color";
+         },
+         {{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
+          {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}}},
+        {"no rmam in GNU screen: the VT100's",
+         [](TerminalEntry& e) {
+             capability(e, Cap::wrap_off) = {};
+             e.identity.term = "screen";
+         },
+         {{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
+          {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}}},
+        {"no rmam elsewhere: the margins as they are",
+         [](TerminalEntry& e) {
+             capability(e, Cap::wrap_off) = {};
+             e.identity.term = "xterm-screen";
+         },
+         {{"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
+          {"restore", "<rmacs><sgr0><cnorm><ed>"}}},
         {"no rev: the block is '#'",
          [](TerminalEntry& e) { capability(e, Cap::enter_reverse) = {}; },
          {{"glyphs", "*q*x*l*k*m*j=*a#"},
           {"rev", ""},
           {"leave rev", ""},
-          {"restore", "<rmacs><cnorm><ed>"}}},
+          {"restore", "<rmacs><cnorm><smam><ed>"}}},
         {"no sgr0 and standout is not reverse: no reverse video",
          [](TerminalEntry& e) { capability(e, Cap::leave_attributes) = {}; },
          {{"glyphs", "*q*x*l*k*m*j=*a#"},
           {"rev", ""},
           {"leave rev", ""},
-          {"restore", "<rmacs><cnorm><ed>"}}},
+          {"restore", "<rmacs><cnorm><smam><ed>"}}},
         {"standout is reverse and rmso is shorter than sgr0",
          [](TerminalEntry& e) {
              capability(e, Cap::enter_standout) = ControlString("<rev>");
              capability(e, Cap::leave_standout) = ControlString("<so>");
          },
-         {{"leave rev", "<so>"}, {"restore", "<rmacs><so><cnorm><ed>"}}},
+         {{"leave rev", "<so>"}, {"restore", "<rmacs><so><cnorm><smam><ed>"}}},
         {"no civis, or no cnorm to bring the cursor back: the cursor stays",
          [](TerminalEntry& e) { capability(e, Cap::show_cursor) = {}; },
-         {{"start", "<enacs><home>\n\n\n\n\n<home>"}, {"restore", "<rmacs><sgr0><ed>"}}},
+         {{"start", "<enacs><rmam><home>\n\n\n\n\n<home>"},
+          {"restore", "<rmacs><sgr0><smam><ed>"}}},
         {"no alternate set: look-alikes, no enacs",
          [](TerminalEntry& e) { capability(e, Cap::leave_alternate) = {}; },
          {{"glyphs", "-|++++=:~ "},
           {"smacs", ""},
           {"rmacs", ""},
-          {"start", "<civis><home>\n\n\n\n\n<home>"},
-          {"restore", "<sgr0><cnorm><ed>"}}},
+          {"start", "<civis><rmam><home>\n\n\n\n\n<home>"},
+          {"restore", "<sgr0><cnorm><smam><ed>"}}},
         {"switches too long to send",
          [&](TerminalEntry& e) {
              capability(e, Cap::enter_alternate) = ControlString(too_long_switch);
@@ -224,16 +261,17 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
           {"rmacs", ""},
           {"rev", ""},
           {"leave rev", ""},
-          {"start", "<civis><home>\n\n\n\n\n<home>"},
-          {"restore", "<cnorm><ed>"}}},
+          {"start", "<civis><rmam><home>\n\n\n\n\n<home>"},
+          {"restore", "<cnorm><smam><ed>"}}},
         {"no erases",
          [](TerminalEntry& e) {
              capability(e, Cap::erase_line) = capability(e, Cap::erase_below) = {};
          },
-         {{"el", ""}, {"ed", ""}, {"restore", "<rmacs><sgr0><cnorm>"}}},
+         {{"el", ""}, {"ed", ""}, {"restore", "<rmacs><sgr0><cnorm><smam>"}}},
         {"padding carried out is sent as it is",
          [](TerminalEntry& e) { capability(e, Cap::home) = ControlString("<home>\0\0"sv); },
-         {{"start", "<enacs><civis><home>\0\0\n\n\n\n\n<home>\0\0"s}, {"between", "<home>\0\0"s}}},
+         {{"start", "<enacs><civis><rmam><home>\0\0\n\n\n\n\n<home>\0\0"s},
+          {"between", "<home>\0\0"s}}},
         {"hardcopy: nothing but the characters",
          [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
          {{"glyphs", no_switches},
@@ -245,7 +283,8 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
           {"ed", ""},
           {"start", ""},
           {"between", ""},
-          {"restore", ""}}},
+          {"restore", ""},
+          {"line end", "\r\n"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -263,8 +302,8 @@ TEST(TerminalControls, AUtf8LocaleSwitchesNoGlyphModes)
         {"rmacs", ""},
         {"rev", ""},
         {"leave rev", ""},
-        {"start", "<civis><home>\n\n\n\n\n<home>"},
-        {"restore", "<cnorm><ed>"},
+        {"start", "<civis><rmam><home>\n\n\n\n\n<home>"},
+        {"restore", "<cnorm><smam><ed>"},
     };
     EXPECT_EQ(differences(decide_controls(full_terminal(), true)), expected);
 }
@@ -279,9 +318,10 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)
         {"leave rev", "\033[m"},
         {"el", "\033[K"},
         {"ed", "\033[J"},
-        {"start", "\033[?25l\033[H\n\n\n\033[H"},
+        {"start", "\033[?25l\033[?7l\033[H\n\n\n\033[H"},
         {"between", "\033[H"},
-        {"restore", "\033[m\033[?25h\033[J"},
+        {"restore", "\033[m\033[?25h\033[?7h\033[J"},
+        {"line end", "\r\033[1B"},
     };
     EXPECT_EQ(summary(decide_controls(ansi_terminal(2), false)), expected);
 }
@@ -406,7 +446,7 @@ TEST(TerminalControls, RowsScrolledAtTheStart)
         TerminalEntry entry = full_terminal();
         entry.rows = rows;
         const std::string start(start_text(decide_controls(entry, false)).text());
-        EXPECT_EQ(start, "<enacs><civis><home>" + std::string(line_feeds, '\n') + "<home>");
+        EXPECT_EQ(start, "<enacs><civis><rmam><home>" + std::string(line_feeds, '\n') + "<home>");
     }
 }
 

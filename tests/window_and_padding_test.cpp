@@ -53,7 +53,7 @@ TEST(WindowSize, TheCursorsRowAfterAWholeFrameIsWhereTheFrameLeavesIt)
     fill_window(120, lines);
     texts = frame_texts(lines);
     FrameStyle style;
-    style.line_end = "\n";
+    style.line_end = ControlString("\n");
     for (const WindowSize window :
          {WindowSize{}, WindowSize{24, 80}, WindowSize{14, 80}, WindowSize{13, 80},
           WindowSize{10, 60}, WindowSize{24, 40}, WindowSize{1, 2}}) {
@@ -66,11 +66,13 @@ TEST(WindowSize, TheCursorsRowAfterAWholeFrameIsWhereTheFrameLeavesIt)
 }
 
 // A terminal's screen with a history, as far as the controls sent around a frame move it: the
-// ANSI terminal's cursor up (ESC [ n A, stopping at the top row), carriage return, erase below
-// (ESC [ J, whole rows from the cursor's: the cursor stands at column 0 there), erase to the
-// line's end (ESC [ K), home and line feed, which at the bottom row scrolls the top row into
-// the history. As in tmux and GNU screen, an erase below from the top-left corner is a clear
-// screen, which first pushes the screen, down to its last written row, into the history.
+// ANSI terminal's cursor up and down (ESC [ n A and B, stopping at the top and bottom rows),
+// carriage return, erase below (ESC [ J, whole rows from the cursor's: the cursor stands at
+// column 0 there), erase to the line's end (ESC [ K), home, the private modes (the cursor's
+// visibility, the margins: nothing moves), line feed, which at the bottom row scrolls the top
+// row into the history, and the characters, a byte a column. As in tmux and GNU screen, an
+// erase below from the top-left corner is a clear screen, which first pushes the screen, down
+// to its last written row, into the history.
 struct HistoryScreen {
     std::deque<std::string> history;
     std::vector<std::string> rows;
@@ -89,14 +91,27 @@ void line_feed(HistoryScreen& screen)
     screen.rows.emplace_back();
 }
 
+void write_character(HistoryScreen& screen, char byte)
+{
+    std::string& row = screen.rows[screen.row];
+    if (row.size() <= screen.column)
+        row.resize(screen.column + 1, ' ');
+    row[screen.column++] = byte;
+}
+
 // The control sequence at `at` carried out; where the next byte is.
 std::size_t control_sequence(HistoryScreen& screen, std::string_view bytes, std::size_t at)
 {
     std::size_t count = 0;
-    for (at += 2; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at)
+    at += 2;
+    const bool private_mode = at < bytes.size() && bytes[at] == '?';
+    for (at += private_mode ? 1 : 0; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9';
+         ++at)
         count = count * 10 + static_cast<std::size_t>(bytes[at] - '0');
     const char final = at < bytes.size() ? bytes[at] : '\0';
-    if (final == 'H') {
+    if (private_mode) {
+        EXPECT_TRUE(final == 'h' || final == 'l') << "a private control ending in " << final;
+    } else if (final == 'H') {
         screen.row = screen.column = 0;
     } else if (final == 'J') {
         EXPECT_EQ(screen.column, 0U) << "an erase below that leaves part of its row";
@@ -111,6 +126,8 @@ std::size_t control_sequence(HistoryScreen& screen, std::string_view bytes, std:
         screen.rows[screen.row].resize(std::min(screen.rows[screen.row].size(), screen.column));
     } else if (final == 'A') {
         screen.row -= std::min(screen.row, count);
+    } else if (final == 'B') {
+        screen.row = std::min(screen.row + count, screen.rows.size() - 1);
     } else {
         ADD_FAILURE() << "a control the model does not know, ending in " << final;
     }
@@ -128,6 +145,8 @@ void feed(HistoryScreen& screen, std::string_view bytes)
             line_feed(screen);
         else if (bytes[at] == '\r')
             screen.column = 0;
+        else if (static_cast<unsigned char>(bytes[at]) >= ' ')
+            write_character(screen, bytes[at]);
         else
             ADD_FAILURE() << "a byte the model does not know: " << int{bytes[at]};
         ++at;
@@ -203,6 +222,44 @@ TEST(Resize, AWholeFrameInASmallWindowStartsAtTheLastOnesFirstRow)
     }
 }
 
+TEST(Resize, FramesDrawnForAHigherWindowThanTheTerminalHasPutNoneOfThemIntoTheHistory)
+{
+    // A terminal that has shrunk to 10 rows (tmux passes the size on late) pushed the frame's
+    // top rows into its history and moved the cursor up with them; the program still draws
+    // for the window it knows. A whole frame from the last one's first row in a small window,
+    // or after the resize a terminal told of before it shrank again: the frame's lines go down
+    // by steps that stop at the bottom row, and nothing of a frame is scrolled away. What
+    // goes into the history is blank: the rows erased after a resize.
+    const TerminalEntry entry = ansi_terminal(0);  // what the controls point into
+    const TerminalControls controls = decide_controls(entry, true);
+    DisplayLines display_lines{};
+    fill_window(120, display_lines);
+    const FrameLines lines = frame_lines(frame_texts(display_lines));
+    struct Case {
+        std::string_view name;
+        WindowSize known;
+        bool resized;
+    };
+    for (const Case& c : {Case{"every frame whole in a small window", {14, 60}, false},
+                          Case{"the frame after a resize", {24, 80}, true}}) {
+        SCOPED_TRACE(c.name);
+        HistoryScreen screen;
+        screen.rows.resize(10);
+        screen.row = 9;
+        for (int frame = 0; frame < 3; ++frame) {
+            const std::size_t cursor_row = cursor_row_after_frame(c.known);
+            const ControlText prefix = c.resized && frame == 0
+                                           ? after_resize_text(controls, cursor_row, c.known)
+                                           : to_last_frame_start(controls, cursor_row);
+            FrameBuffer out{};
+            feed(screen, encode_frame(lines, controls.style, out, prefix.padded(), c.known));
+        }
+        for (const std::string& row : screen.history)
+            EXPECT_EQ(row, "") << "a row of a frame in the history";
+        EXPECT_EQ(screen.rows[1].substr(0, 10), " R.V.  *- ");
+    }
+}
+
 TEST(Start, ScrollsTheWholeWindowAtItsHeightNow)
 {
     // From home, 2 * rows - 1 line feeds push every row of a window of `rows` into the
@@ -218,9 +275,7 @@ TEST(Start, ScrollsTheWholeWindowAtItsHeightNow)
         for (std::size_t row = 0; row < screen.rows.size(); ++row)
             screen.rows[row] = "u" + std::to_string(row);
         const std::vector<std::string> users = screen.rows;
-        std::string start(start_text(controls, rows).text());
-        start.erase(0, start.find('\033', 1));  // the cursor hidden: not modelled
-        feed(screen, start);
+        feed(screen, start_text(controls, rows).text());
         EXPECT_EQ(std::vector<std::string>(screen.history.begin(), screen.history.end()), users);
         EXPECT_EQ(screen.history.size(), scrolled);
     }
@@ -379,11 +434,11 @@ TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
         EXPECT_EQ(control.pads(), 8888U) << control.text();
     EXPECT_EQ(style.erase_line.size(), 3 + 133'333U);
     const ControlText restore = restore_text(controls);
-    EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[J");
+    EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[?7h\033[J");
     // Nothing but the pad characters' count is compared: a difference would fill the screen.
-    EXPECT_TRUE(line_bytes(restore.padded()) == "\033(B" + std::string(8888, '\0') + "\033[m" +
-                                                    std::string(8888, '\0') + "\033[?25h\033[J" +
-                                                    std::string(133'333, '\0'));
+    EXPECT_TRUE(line_bytes(restore.padded()) ==
+                "\033(B" + std::string(8888, '\0') + "\033[m" + std::string(8888, '\0') +
+                    "\033[?25h\033[?7h\033[J" + std::string(133'333, '\0'));
 }
 
 // The runs of `frame` from its `first`: how many follow an erase, how many follow no control

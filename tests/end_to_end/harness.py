@@ -493,14 +493,26 @@ class TerminalRun(PseudoTerminal):
             cut = self.received.find(BANNER_TEXT, cut + 1)
             if cut < 0:
                 return None
-        for _ in range(12):  # the banner's own, then the ruler's to the rail line's
-            cut = self.received.find(b"\n", cut + 1)
-            if cut < 0:
-                return None
-        return cut + 1
+        return line_ends_end(self.received, cut)
 
 
 BANNER_TEXT = BANNER.strip().encode()
+# A whole frame's line end: a line feed, or where the frame is drawn in place, a step down
+# (cud) after its carriage return, which stops at the bottom row where a line feed scrolls.
+FRAME_LINE_END = re.compile(rb"\n|\033\[1?B")
+
+
+def line_ends_end(data, banner_at):
+    """Where the line end of the rail line ends in a whole frame whose banner text is at
+    `banner_at`, or None before it came: the banner's own, then the ruler's to the rail
+    line's, twelve in all."""
+    cut = banner_at
+    for _ in range(12):
+        found = FRAME_LINE_END.search(data, cut)
+        if found is None:
+            return None
+        cut = found.end()
+    return cut
 GLYPHS = "─│┌┐└┘═▒█"
 BLOCK = "█"
 LOOKALIKES = dict(zip(GLYPHS, "-|++++=:#"))
@@ -717,11 +729,7 @@ class Terminal(PseudoTerminal):
     def first_frame_end(self):
         """Where the first frame's bytes end (its last line end), or None before they all came."""
         cut = self.received.find(BANNER_TEXT)
-        for _ in range(12 if cut >= 0 else 0):  # the banner's own, then the ruler's to the rail's
-            cut = self.received.find(b"\n", cut + 1)
-            if cut < 0:
-                break
-        return None if cut < 0 else cut + 1
+        return None if cut < 0 else line_ends_end(self.received, cut)
 
     def describe(self):
         return describe(self.screen)

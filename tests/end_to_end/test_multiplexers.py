@@ -112,6 +112,35 @@ class InTmux(unittest.TestCase):
         self.assertEqual([line for line in everything if line.isdigit()],
                          [str(n) for n in range(1, 31)], "\n".join(everything))
 
+    def test_a_quick_drag_puts_few_copies_of_the_frame_into_the_history(self):
+        # tmux passes a drag's sizes on to the program late: meanwhile the frames drawn for the
+        # wider and higher window must neither wrap nor scroll. Sixteen resizes a few
+        # milliseconds apart, narrower and lower, twice down to 10 rows, where tmux itself
+        # pushes the frame's top rows into its history, and back.
+        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
+                  "env", "PS1=$ ", "LC_ALL=C.UTF-8", "bash", "--norc", "--noprofile")
+        self.tmux("set-option", "-t", "t", "window-size", "manual")
+        self.tmux("send-keys", "-t", "t", "seq 1 30", "Enter")
+        self.wait_for(lambda: self.history_size() >= 7, "seq's lines")
+        self.tmux("send-keys", "-t", "t", shlex.join(SHORT_PAUSE_RUN), "Enter")
+        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
+        sizes = [(75, 22), (70, 20), (65, 17), (60, 14), (60, 10), (65, 14), (70, 18), (75, 22),
+                 (80, 24)]
+        resizes = 16
+        for step in range(resizes):
+            columns, rows = sizes[step % len(sizes)]
+            self.tmux("resize-window", "-t", "t", "-x", str(columns), "-y", str(rows))
+            time.sleep(0.03)
+        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "a frame after the drag")
+        everything = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
+        banners = [line for line in everything if "TYPE CONTROL C" in line]
+        # Six to eight when this was written; 170 to 310 where the frames drawn for the old
+        # size wrap or scroll.
+        self.assertLess(len(banners), resizes, "copies of the frame in the history:\n"
+                        + "\n".join(everything))
+        self.assertEqual([line for line in everything if line.isdigit()],
+                         [str(n) for n in range(1, 31)], "\n".join(everything))
+
     def test_the_full_block_in_the_c_locale(self):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal
         # it is attached to lacks it: a blank in reverse video.
