@@ -188,12 +188,11 @@ bool steps_reach_every_cell(const CursorMotions& motions)
 // the screen's top: a terminal that resizes before it has read a frame moves the cursor with
 // the lines it pulls back from its history or pushes into it, and the frame moves with them,
 // so the steps still find the frame's cells where addresses would draw over the user's lines.
-// Addresses only on a terminal whose steps do not reach every cell.
+// Addresses only where `addresses`: on a terminal whose steps do not reach every cell.
 Route best_route(const Cursor& from, std::size_t row, std::size_t column,
-                 const CursorMotions& motions)
+                 const CursorMotions& motions, bool addresses)
 {
     Route best;
-    const bool addresses = !steps_reach_every_cell(motions);
     if (const Piece address =
             motion_piece(Motion::to_cell, motions.costs.to_cell[row][column], row, column);
         addresses && address.times > 0)
@@ -226,7 +225,7 @@ std::size_t switch_cost(const FrameStyle& style, GlyphMode from, GlyphMode to)
 class Planner {
 public:
     Planner(const FrameStyle& style, const CursorMotions& motions)
-        : style_(style), motions_(motions)
+        : style_(style), motions_(motions), addresses_(!steps_reach_every_cell(motions))
     {
     }
 
@@ -257,7 +256,7 @@ public:
     {
         if (cursor.row == row && cursor.column == column)
             return true;
-        const Route route = best_route(cursor, row, column, motions_);
+        const Route route = best_route(cursor, row, column, motions_, addresses_);
         std::size_t rewrite_cost = impossible;
         if (cursor.row == row && cursor.column < column && column <= written_columns) {
             std::size_t cost = 0;
@@ -318,6 +317,7 @@ public:
 private:
     const FrameStyle& style_;
     const CursorMotions& motions_;
+    const bool addresses_;  // rows and cells by address, where steps cannot reach them all
 };
 
 // The line as a blank inserted at column 0 leaves it: what was there one column further right,

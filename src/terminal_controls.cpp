@@ -54,6 +54,15 @@ DelayForm delay_form(std::string_view text, std::size_t at)
     return {end + 1, always, milliseconds};
 }
 
+// The pad characters of `form` on the line: none where its padding is not needed.
+std::size_t pads_of(const DelayForm& form, const LinePadding& padding)
+{
+    if (!padding.needed && !form.always)
+        return 0;
+    // 64 bits: a long delay at 4,000,000 bits a second overflows the int curses counts in.
+    return static_cast<std::size_t>(std::uint64_t{form.milliseconds} * padding.speed / 9000);
+}
+
 // `count` rows up, in the fewest bytes; false where the terminal has no motion up.
 bool append_up(ControlText& text, const CursorMotions& motions, std::size_t count)
 {
@@ -407,19 +416,6 @@ ControlText restore_text(const TerminalControls& controls)
     text.append(controls.style.erase_below);
     return text;
 }
-
-namespace {
-
-// The pad characters of `form` on the line: none where its padding is not needed.
-std::size_t pads_of(const DelayForm& form, const LinePadding& padding)
-{
-    if (!padding.needed && !form.always)
-        return 0;
-    // 64 bits: a long delay at 4,000,000 bits a second overflows the int curses counts in.
-    return static_cast<std::size_t>(std::uint64_t{form.milliseconds} * padding.speed / 9000);
-}
-
-}  // namespace
 
 ControlString padded(std::string_view capability, const LinePadding& padding)
 {

@@ -99,14 +99,26 @@ void write_character(HistoryScreen& screen, char byte)
     row[screen.column++] = byte;
 }
 
+// An erase below from the cursor's row, at its column 0.
+void erase_below(HistoryScreen& screen)
+{
+    EXPECT_EQ(screen.column, 0U) << "an erase below that leaves part of its row";
+    if (screen.row == 0) {
+        const auto written = std::find_if(screen.rows.rbegin(), screen.rows.rend(),
+                                          [](const std::string& row) { return !row.empty(); });
+        screen.history.insert(screen.history.end(), screen.rows.begin(), written.base());
+    }
+    std::fill(screen.rows.begin() + static_cast<std::ptrdiff_t>(screen.row), screen.rows.end(), "");
+}
+
 // The control sequence at `at` carried out; where the next byte is.
 std::size_t control_sequence(HistoryScreen& screen, std::string_view bytes, std::size_t at)
 {
     std::size_t count = 0;
     at += 2;
     const bool private_mode = at < bytes.size() && bytes[at] == '?';
-    for (at += private_mode ? 1 : 0; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9';
-         ++at)
+    at += private_mode ? 1 : 0;
+    for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at)
         count = count * 10 + static_cast<std::size_t>(bytes[at] - '0');
     const char final = at < bytes.size() ? bytes[at] : '\0';
     if (private_mode) {
@@ -114,14 +126,7 @@ std::size_t control_sequence(HistoryScreen& screen, std::string_view bytes, std:
     } else if (final == 'H') {
         screen.row = screen.column = 0;
     } else if (final == 'J') {
-        EXPECT_EQ(screen.column, 0U) << "an erase below that leaves part of its row";
-        if (screen.row == 0) {
-            const auto written = std::find_if(screen.rows.rbegin(), screen.rows.rend(),
-                                              [](const std::string& row) { return !row.empty(); });
-            screen.history.insert(screen.history.end(), screen.rows.begin(), written.base());
-        }
-        std::fill(screen.rows.begin() + static_cast<std::ptrdiff_t>(screen.row), screen.rows.end(),
-                  "");
+        erase_below(screen);
     } else if (final == 'K') {
         screen.rows[screen.row].resize(std::min(screen.rows[screen.row].size(), screen.column));
     } else if (final == 'A') {
