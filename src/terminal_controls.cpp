@@ -253,7 +253,9 @@ bool insert_costs_more(const TerminalIdentity& identity)
 
 bool tmux_or_screen(const TerminalIdentity& identity)
 {
-    return of_family(identity.term, "tmux") || of_family(identity.term, "screen");
+    // screen.linux, screen.rxvt and the like: GNU screen in the terminal named after the dot.
+    return of_family(identity.term, "tmux") || of_family(identity.term, "screen") ||
+           identity.term.substr(0, 7) == "screen.";
 }
 
 TerminalEntry ansi_terminal(int rows)

@@ -31,8 +31,9 @@ struct TerminalIdentity {
 // multiplexer inside one sets its own TERM and draws the screen itself).
 bool insert_costs_more(const TerminalIdentity& identity);
 
-// Whether the terminal is tmux or GNU screen, by its TERM: their entries leave out the switches
-// of automatic margins (rmam, smam), though both carry out the VT100's.
+// Whether the terminal is tmux or GNU screen, by its TERM: their entries (but screen's for
+// xterm) leave out the switches of automatic margins (rmam, smam), though both carry out the
+// VT100's.
 bool tmux_or_screen(const TerminalIdentity& identity);
 
 // A terminal as its terminfo entry, its driver and its environment describe it.

@@ -215,6 +215,13 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          },
          {{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
           {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}}},
+        {"no rmam in GNU screen in the Linux console: the VT100's",
+         [](TerminalEntry& e) {
+             capability(e, Cap::wrap_off) = {};
+             e.identity.term = "screen.linux";
+         },
+         {{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
+          {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}}},
         {"no rmam elsewhere: the margins as they are",
          [](TerminalEntry& e) {
              capability(e, Cap::wrap_off) = {};
