@@ -164,6 +164,16 @@ MotionCosts::Length cost_of(const CursorMotions& motions, Motion motion, std::si
     return static_cast<MotionCosts::Length>(expand(motions, motion, first, second).size());
 }
 
+// One row down: the shorter of cud1 and cud with 1, a cud1 that is a line feed left out where
+// `no_line_feed`; nothing where the terminal has neither.
+ControlString one_row_down(const TerminalEntry& entry, const CursorMotions& motions,
+                           bool no_line_feed)
+{
+    const ControlString& single = capability(entry, Cap::down);
+    return shorter(no_line_feed && single.text() == "\n" ? ControlString{} : single,
+                   expand(motions, Motion::down_by, 1));
+}
+
 CursorMotions decide_motions(const TerminalEntry& entry)
 {
     CursorMotions motions;
@@ -173,9 +183,7 @@ CursorMotions decide_motions(const TerminalEntry& entry)
     motions.up = shorter(capability(entry, Cap::up), expand(motions, Motion::up_by, 1));
     // A line feed goes to column 0 as well where the driver adds a carriage return: that is a
     // motion of its own, not one row down.
-    const bool down_returns = entry.newline_returns && capability(entry, Cap::down).text() == "\n";
-    motions.down = shorter(down_returns ? ControlString{} : capability(entry, Cap::down),
-                           expand(motions, Motion::down_by, 1));
+    motions.down = one_row_down(entry, motions, entry.newline_returns);
     motions.carriage_return = capability(entry, Cap::carriage_return);
     if (!insert_costs_more(entry.identity)) {
         motions.insert_character =
@@ -202,15 +210,6 @@ void decide_wrap(const TerminalEntry& entry, TerminalControls& controls)
         controls.wrap_off = off;
         controls.wrap_on = on;
     }
-}
-
-// One row down by a motion that stops at the bottom row: cud1 where it is not a line feed, or
-// cud with 1, whichever is shorter; nothing where the terminal has neither.
-ControlString step_down(const TerminalEntry& entry, const CursorMotions& motions)
-{
-    const ControlString& single = capability(entry, Cap::down);
-    return shorter(single.text() == "\n" ? ControlString{} : single,
-                   expand(motions, Motion::down_by, 1));
 }
 
 // Whether `term` is `family` or one of its variants ("xterm-256color" of "xterm").
@@ -310,7 +309,7 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
         // where a line feed would scroll: in a window that a terminal has made lower before
         // the program knows, the frame's top rows then stay out of the history.
         ControlString line_end(controls.motions.carriage_return.padded());
-        const ControlString down = step_down(entry, controls.motions);
+        const ControlString down = one_row_down(entry, controls.motions, true);
         if (!line_end.empty() && !down.empty() && line_end.append(down.padded()))
             style.line_end = line_end;
     }

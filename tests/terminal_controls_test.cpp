@@ -181,6 +181,16 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
     using namespace std::string_literals;
     using namespace std::string_view_literals;
     const std::string no_switches = "-|++++=:#";
+    const Summary margins_as_they_are{{"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
+                                      {"restore", "<rmacs><sgr0><cnorm><ed>"}};
+    const Summary vt100_margins{{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
+                                {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}};
+    const auto without_rmam_in = [](std::string_view term) {
+        return [term](TerminalEntry& e) {
+            capability(e, Cap::wrap_off) = {};
+            e.identity.term = term;
+        };
+    };
     const std::vector<Case> cases{
         {"no home: each frame on a cleared screen",
          [](TerminalEntry& e) { capability(e, Cap::home) = {}; },
@@ -198,37 +208,18 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          },
          {{"line end", "\r\n"}}},
         {"no smam: the margins as they are",
-         [](TerminalEntry& e) { capability(e, Cap::wrap_on) = {}; },
-         {{"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
-          {"restore", "<rmacs><sgr0><cnorm><ed>"}}},
+         [](TerminalEntry& e) { capability(e, Cap::wrap_on) = {}; }, margins_as_they_are},
         {"neither rmam nor smam in tmux: the VT100's",
          [](TerminalEntry& e) {
              capability(e, Cap::wrap_off) = capability(e, Cap::wrap_on) = {};
              e.identity.term = "tmux-256color";
          },
-         {{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
-          {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}}},
-        {"no rmam in GNU screen: the VT100's",
-         [](TerminalEntry& e) {
-             capability(e, Cap::wrap_off) = {};
-             e.identity.term = "screen";
-         },
-         {{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
-          {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}}},
-        {"no rmam in GNU screen in the Linux console: the VT100's",
-         [](TerminalEntry& e) {
-             capability(e, Cap::wrap_off) = {};
-             e.identity.term = "screen.linux";
-         },
-         {{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
-          {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}}},
-        {"no rmam elsewhere: the margins as they are",
-         [](TerminalEntry& e) {
-             capability(e, Cap::wrap_off) = {};
-             e.identity.term = "xterm-screen";
-         },
-         {{"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
-          {"restore", "<rmacs><sgr0><cnorm><ed>"}}},
+         vt100_margins},
+        {"no rmam in GNU screen: the VT100's", without_rmam_in("screen"), vt100_margins},
+        {"no rmam in GNU screen in the Linux console: the VT100's", without_rmam_in("screen.linux"),
+         vt100_margins},
+        {"no rmam elsewhere: the margins as they are", without_rmam_in("xterm-screen"),
+         margins_as_they_are},
         {"no rev: the block is '#'",
          [](TerminalEntry& e) { capability(e, Cap::enter_reverse) = {}; },
          {{"glyphs", "*q*x*l*k*m*j=*a#"},

@@ -53,6 +53,28 @@ class InTmux(unittest.TestCase):
                 self.fail(f"waited in vain for {what}; screen:\n" + "\n".join(self.screen()))
             time.sleep(0.05)
 
+    def start_after_the_users_lines(self):
+        """The program in an 80x24 window whose size only resize-window changes, after the
+        user's `seq 1 30`."""
+        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
+                  "env", "PS1=$ ", "LC_ALL=C.UTF-8", "bash", "--norc", "--noprofile")
+        self.tmux("set-option", "-t", "t", "window-size", "manual")
+        self.tmux("send-keys", "-t", "t", "seq 1 30", "Enter")
+        self.wait_for(lambda: self.history_size() >= 7, "seq's lines")
+        self.tmux("send-keys", "-t", "t", shlex.join(SHORT_PAUSE_RUN), "Enter")
+        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
+
+    def expect_after_the_resizes(self, most_banners):
+        """Once a frame is drawn after the resizes, the history and the pane hold at most
+        `most_banners` banners, and the user's lines all, in order."""
+        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "a frame after the resizes")
+        everything = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
+        banners = [line for line in everything if "TYPE CONTROL C" in line]
+        self.assertLessEqual(len(banners), most_banners, "copies of the frame in the history:\n"
+                             + "\n".join(everything))
+        self.assertEqual([line for line in everything if line.isdigit()],
+                         [str(n) for n in range(1, 31)], "\n".join(everything))
+
     def test_history_kept_job_control_and_interrupt(self):
         self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
                   "env", "PS1=$ ", "LC_ALL=C", "bash", "--norc", "--noprofile")
@@ -94,36 +116,18 @@ class InTmux(unittest.TestCase):
         # start with one. Ten resizes between 24 and 20 rows, never below the cursor's row;
         # growing, tmux pulls lines back from its history, before it has read all the frames
         # sent for the window as it was, and they stay, the user's lines all there.
-        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
-                  "env", "PS1=$ ", "LC_ALL=C.UTF-8", "bash", "--norc", "--noprofile")
-        self.tmux("set-option", "-t", "t", "window-size", "manual")
-        self.tmux("send-keys", "-t", "t", "seq 1 30", "Enter")
-        self.wait_for(lambda: self.history_size() >= 7, "seq's lines")
-        self.tmux("send-keys", "-t", "t", shlex.join(SHORT_PAUSE_RUN), "Enter")
-        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
+        self.start_after_the_users_lines()
         for rows in [20, 24] * 5:
             self.tmux("resize-window", "-t", "t", "-x", "80", "-y", str(rows))
             time.sleep(0.3)
-        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "a frame after the resizes")
-        everything = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
-        banners = [line for line in everything if "TYPE CONTROL C" in line]
-        self.assertEqual(len(banners), 1, "copies of the frame in the history:\n"
-                         + "\n".join(everything))
-        self.assertEqual([line for line in everything if line.isdigit()],
-                         [str(n) for n in range(1, 31)], "\n".join(everything))
+        self.expect_after_the_resizes(most_banners=1)
 
     def test_a_quick_drag_puts_few_copies_of_the_frame_into_the_history(self):
         # tmux passes a drag's sizes on to the program late: meanwhile the frames drawn for the
         # wider and higher window must neither wrap nor scroll. Sixteen resizes a few
         # milliseconds apart, narrower and lower, twice down to 10 rows, where tmux itself
         # pushes the frame's top rows into its history, and back.
-        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
-                  "env", "PS1=$ ", "LC_ALL=C.UTF-8", "bash", "--norc", "--noprofile")
-        self.tmux("set-option", "-t", "t", "window-size", "manual")
-        self.tmux("send-keys", "-t", "t", "seq 1 30", "Enter")
-        self.wait_for(lambda: self.history_size() >= 7, "seq's lines")
-        self.tmux("send-keys", "-t", "t", shlex.join(SHORT_PAUSE_RUN), "Enter")
-        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
+        self.start_after_the_users_lines()
         sizes = [(75, 22), (70, 20), (65, 17), (60, 14), (60, 10), (65, 14), (70, 18), (75, 22),
                  (80, 24)]
         resizes = 16
@@ -131,15 +135,9 @@ class InTmux(unittest.TestCase):
             columns, rows = sizes[step % len(sizes)]
             self.tmux("resize-window", "-t", "t", "-x", str(columns), "-y", str(rows))
             time.sleep(0.03)
-        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "a frame after the drag")
-        everything = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-").splitlines()
-        banners = [line for line in everything if "TYPE CONTROL C" in line]
         # Six to eight when this was written; 170 to 310 where the frames drawn for the old
         # size wrap or scroll.
-        self.assertLess(len(banners), resizes, "copies of the frame in the history:\n"
-                        + "\n".join(everything))
-        self.assertEqual([line for line in everything if line.isdigit()],
-                         [str(n) for n in range(1, 31)], "\n".join(everything))
+        self.expect_after_the_resizes(most_banners=resizes - 1)
 
     def test_the_full_block_in_the_c_locale(self):
         # Never the alternate set's '0', which tmux passes on as a digit where the terminal
