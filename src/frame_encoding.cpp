@@ -125,6 +125,26 @@ LinePosition position_on_line(const PaddedView& padded, std::size_t sent)
     return {text_at, text.substr(text_at), 0};
 }
 
+std::size_t line_bytes_into(const PaddedView& padded, std::size_t sent, char* block,
+                            std::size_t room)
+{
+    std::size_t filled = 0;
+    while (filled < room && sent < padded.size()) {
+        const LinePosition next = position_on_line(padded, sent);
+        const std::size_t count = std::min(next.pads > 0 ? next.pads : next.text.size(),
+                                           room - filled);
+        if (count == 0)
+            break;  // not reached for a text made by PaddedText: no run is empty
+        for (std::size_t at = 0; at < count; ++at) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within `room`
+            block[filled + at] = next.pads > 0 ? padded.pad() : next.text[at];
+        }
+        filled += count;
+        sent += count;
+    }
+    return filled;
+}
+
 FrameLines frame_lines(const FrameTexts& texts)
 {
     FrameLines lines;

@@ -111,6 +111,12 @@ struct LinePosition {
 };
 LinePosition position_on_line(const PaddedView& padded, std::size_t sent);
 
+// The bytes the line carries for `padded` from its `sent`th on, pad characters in their places,
+// copied into `block` as far as its `room` goes; how many. What every writer of padded text
+// writes from. Async-signal-safe.
+std::size_t line_bytes_into(const PaddedView& padded, std::size_t sent, char* block,
+                            std::size_t room);
+
 // What an output is sent for one code page 437 byte of a frame: one to three bytes, in a glyph
 // mode.
 struct CellForm {

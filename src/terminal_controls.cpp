@@ -407,13 +407,17 @@ ControlText after_resize_text(const TerminalControls& controls, std::size_t curs
     return text;
 }
 
-ControlText restore_text(const TerminalControls& controls)
+ControlText restore_text(const TerminalControls& controls, bool after_cut)
 {
     ControlText text;
     text.append(controls.style.leave_alternate);
     text.append(controls.style.leave_reverse);
     text.append(controls.show_cursor);
     text.append(controls.wrap_on);
+    // A line feed, which scrolls at the bottom row where a step down would not; the carriage
+    // return for a driver that adds none.
+    if (after_cut)
+        text.append("\r\n");
     text.append(controls.style.erase_below);
     return text;
 }

@@ -134,7 +134,7 @@ Summary summary(const TerminalControls& controls)
         {"ed", line_bytes(r.erase_below)},
         {"start", line_bytes(start_text(controls).padded())},
         {"between", line_bytes(to_frame_start(controls))},
-        {"restore", line_bytes(restore_text(controls).padded())},
+        {"restore", line_bytes(restore_text(controls, false).padded())},
         {"line end", line_bytes(r.line_end.padded())},
     };
 }
@@ -289,6 +289,30 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
         TerminalEntry entry = full_terminal();
         c.change(entry);
         EXPECT_EQ(differences(decide_controls(entry, false)), c.differences);
+    }
+}
+
+TEST(TerminalControls, TheRestoreAfterACutFrameStartsTheShellsLineOnALineOfItsOwn)
+{
+    // The cursor may stand in the middle of a row: to the start of the next line, by a line
+    // feed that scrolls at the bottom row, before the erase below.
+    struct Case {
+        std::string_view terminal;
+        std::function<void(TerminalEntry&)> change;
+        std::string after_cut;
+    };
+    const std::vector<Case> cases{
+        {"every capability", [](TerminalEntry&) {}, "<rmacs><sgr0><cnorm><smam>\r\n<ed>"},
+        {"no erase below", [](TerminalEntry& e) { capability(e, Cap::erase_below) = {}; },
+         "<rmacs><sgr0><cnorm><smam>\r\n"},
+        {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        TerminalEntry entry = full_terminal();
+        c.change(entry);
+        const TerminalControls controls = decide_controls(entry, false);
+        EXPECT_EQ(line_bytes(restore_text(controls, true).padded()), c.after_cut);
     }
 }
 

@@ -438,7 +438,7 @@ TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
          {style.enter_alternate, style.leave_alternate, style.enter_reverse, style.leave_reverse})
         EXPECT_EQ(control.pads(), 8888U) << control.text();
     EXPECT_EQ(style.erase_line.size(), 3 + 133'333U);
-    const ControlText restore = restore_text(controls);
+    const ControlText restore = restore_text(controls, false);
     EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[?7h\033[J");
     // Nothing but the pad characters' count is compared: a difference would fill the screen.
     EXPECT_TRUE(line_bytes(restore.padded()) ==

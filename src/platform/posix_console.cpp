@@ -52,9 +52,10 @@ public:
         controls_ = decide_controls(entry_, utf8_);
         entry_window_ = {static_cast<std::size_t>(entry_.rows),
                          static_cast<std::size_t>(entry_.cols)};
-        restore_ = restore_text(controls_);
-        watch_signals(restore_.padded(),
-                      restore_wait_milliseconds(restore_.padded(), entry_.line_speed));
+        restore_ = restore_text(controls_, false);
+        restore_after_cut_ = restore_text(controls_, true);
+        watch_signals({restore_.padded(), restore_after_cut_.padded(),
+                       restore_wait_milliseconds(restore_after_cut_.padded(), entry_.line_speed)});
     }
 
     void show_frame(const FrameTexts& texts) override
@@ -66,7 +67,8 @@ public:
         // A stop asked for meanwhile takes effect here, between two frames.
         const bool stopped = stop_if_asked();
         const DriverState driver = driver_state(STDOUT_FILENO);
-        const bool after_stop = continued_since_last_asked() || stopped;
+        const ScreenChanges changes = take_screen_changes();
+        const bool after_stop = changes.disturbed || stopped;
         if (!started_ || after_stop)
             keep_typing_off_screen(STDOUT_FILENO);
         // The shell, or another program, may have set the driver otherwise than it was.
@@ -80,7 +82,7 @@ public:
         // Only what changed, unless the screen may show something else than the last frame:
         // before the first, after a stop (the shell wrote on it) or a resize, even one that
         // came back to the same size (a terminal may have dropped lines meanwhile).
-        const bool resized = resized_since_last_asked() || size != last_size_;
+        const bool resized = changes.resized || size != last_size_;
         if (!started_ || after_stop || resized)
             screen_.known = false;
         if (driver_changed)  // the last frame may have gone astray
@@ -142,6 +144,7 @@ private:
     WindowSize entry_window_;  // the entry's lines and cols, where the driver knows no size
     ControlText prefix_;       // what comes before the frame in hand where it is drawn whole
     ControlText restore_;
+    ControlText restore_after_cut_;
     bool started_ = false;
     WindowSize last_size_;
     std::size_t cursor_row_ = cursor_rest_row;  // the frame's row where the last one left it

@@ -2,18 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "posix_output.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cut_sequence.hpp"
 #include "platform/posix_signals.hpp"
 #include "platform/posix_terminal_driver.hpp"
 
@@ -34,24 +31,11 @@ void write_to_standard_error(std::string_view text)
     }
 }
 
-// Waits until standard output can take more, or a signal comes; false where it never will.
-bool wait_for_room()
-{
-    pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    const int ready = poll(&output, 1, -1);
-    return (ready < 0 && errno == EINTR) || (ready == 1 && (output.revents & POLLOUT) != 0);
-}
-
-bool is_ignored(int signal_number)
-{
-    struct sigaction current {};
-    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 }  // namespace
 
 StandardOutput::StandardOutput() : terminal_(isatty(STDOUT_FILENO) == 1)
 {
+    hung_up_ = !terminal_ && errno == EIO;
     struct stat status {};
     if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode))
         return;
@@ -72,37 +56,21 @@ void StandardOutput::write_whole(const PaddedView& bytes)
     placed_known_ = true;
     placed_start_ = -1;
     placed_end_ = -1;
-    // The pad characters come from this block, as many writes of it as a run needs.
-    std::array<char, 4096> pads{};
-    pads.fill(bytes.pad());
-    if (terminal_)
-        frame_write_begins();
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const LinePosition next = position_on_line(bytes, sent);
-        const std::string_view piece =
-            next.pads > 0 ? std::string_view(pads.data(), std::min(next.pads, pads.size()))
-                          : next.text;
-        const ssize_t written = write(STDOUT_FILENO, piece.data(), piece.size());
-        if (written > 0) {
-            note_placed(static_cast<std::size_t>(written));
-            sent += static_cast<std::size_t>(written);
-        } else {
-            const int error = written == 0 ? EIO : errno;
-            if (error != EINTR && !((error == EAGAIN || error == EWOULDBLOCK) && wait_for_room()))
-                fail(error);
-        }
-        // Cut short: a signal that asks to end or stop acts now, not once the line drains.
-        if (terminal_ && sent < bytes.size() && frame_write_interrupted()) {
-            act_on_cut_frame(rest_of_cut(bytes, sent), sent > 0);
-            return;
-        }
+    if (!terminal_) {
+        const WriteOutcome outcome = write_padded(bytes, 0, nullptr, nullptr, this);
+        if (outcome.error != 0)
+            fail(outcome.error);
+        return;
     }
-    if (terminal_)
-        frame_write_ends();
+    FrameWrite write;
+    const WriteOutcome outcome = write_padded(bytes, 0, nullptr, FrameWrite::interrupted);
+    if (outcome.error != 0)
+        fail(outcome.error);
+    write.finish(bytes, outcome.sent);
 }
 
 // The file's offset after a write is where the written bytes end, in append mode too.
-void StandardOutput::note_placed(std::size_t count)
+void StandardOutput::placed(std::size_t count)
 {
     if (!regular_file_ || !placed_known_)
         return;
@@ -119,7 +87,7 @@ void StandardOutput::note_placed(std::size_t count)
 
 void StandardOutput::fail(int error) const
 {
-    if (terminal_) {
+    if (terminal_ || hung_up_) {
         // A terminal that hangs up fails its writes with EIO, often before the shell passes
         // its SIGHUP on: the program ends as that signal would end it, with nothing to say on
         // a standard error that has most likely gone with the terminal.

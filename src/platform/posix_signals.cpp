@@ -1,4 +1,4 @@
-// posix_signals.cpp - the handlers that restore the terminal or note a change, and the stops.
+// posix_signals.cpp - the handlers, which turn signals into events, and the actions they call for.
 // SPDX-License-Identifier: MIT
 #include "posix_signals.hpp"
 
@@ -6,435 +6,366 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 
 #include <poll.h>
-#include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "cut_sequence.hpp"
 #include "platform/posix_terminal_driver.hpp"
+#include "platform/posix_writer.hpp"
+#include "terminal_state.hpp"
 
 namespace locomotive {
 
 namespace {
 
-// The interrupts a user or the system sends to end a program at the terminal.
-constexpr std::array<int, 4> ending_signals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process, on Linux and macOS alike, and those of
+// one system alone. SIGALRM is among them but has a handler of its own: the write timer's.
+constexpr std::array ending_signals{
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#if defined(__linux__)
+    SIGSTKFLT, SIGIO, SIGPWR,  // on macOS SIGIO is discarded by default
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+};
 // The stops: the keyboard's, and those the driver sends a job in the background that reads,
 // or writes where it may not (or that anyone sends with kill).
-constexpr std::array<int, 3> stop_signals{SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr std::array stop_signals{SIGTSTP, SIGTTIN, SIGTTOU};
 
 // How soon a write is interrupted after a signal noted while a frame is written, should the
 // signal have come just before the write began, so that it does not wait for a stalled line.
-constexpr suseconds_t late_interrupt_microseconds = 10'000;
-// Pad characters a restore writes at once.
-constexpr std::size_t pad_block_size = 4096;
+constexpr int late_interrupt_milliseconds = 10;
+// How long a restore waits in all for a line that goes on taking it slowly.
+constexpr long longest_restore_milliseconds = 10'000;
+// How long the restore queued in place of a stalled line's output may take to be queued.
+constexpr long queue_milliseconds = 10;
 
-// Handlers take no context: the text and the wait are set once before any handler is
-// installed, then only read; the flags are set by handlers and cleared by the frame loop, or
-// the other way round.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-PaddedView restore_text;
-// How long a restore waits for a terminal that has stopped reading (Ctrl+S, a stalled link)
-// before the signal acts without it: long enough for one that only reads slowly, or whose
-// reader a busy machine keeps waiting for a while, and for the restore itself on a slow line,
-// and still short for a person.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-long restore_wait_milliseconds = 250;
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t continued = 0;
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t resized = 0;
-// Whether the program has written to the terminal since the last restore.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t restore_due = 0;
-// Whether a frame is being written; the ending signal and the stop that came meanwhile, or 0;
-// whether a handler set the timer that interrupts a write begun after it.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t frame_in_write = 0;
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t ending_signal = 0;
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t stop_signal = 0;
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t timer_set = 0;
+// Set once before any handler is installed, then only read.
+struct Setup {
+    TerminalRestores restores;
+    bool alarm_ends = false;  // SIGALRM was at its default: one sent by a process ends it
+};
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): read by handlers
+Setup setup;
 
-timespec restore_deadline()
+// The state machine's situation (packed), shared by the handlers and the frame loop; changed
+// only by advance.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): written by handlers
+volatile std::sig_atomic_t situation_word = 0;
+
+TerminalSituation situation_now()
 {
-    timespec now{};
-    (void)clock_gettime(CLOCK_MONOTONIC, &now);
-    constexpr long per_second = 1000;
-    constexpr long nanoseconds_per_millisecond = 1'000'000;
-    now.tv_sec += restore_wait_milliseconds / per_second;
-    now.tv_nsec += (restore_wait_milliseconds % per_second) * nanoseconds_per_millisecond;
-    constexpr long nanoseconds_per_second = 1'000'000'000;
-    if (now.tv_nsec >= nanoseconds_per_second) {
-        now.tv_nsec -= nanoseconds_per_second;
-        ++now.tv_sec;
-    }
-    return now;
+    return unpacked(static_cast<std::uint32_t>(situation_word));
 }
 
-// Whole milliseconds, rounded up, until `milliseconds` after `deadline`; 0 or less once that
-// has passed.
-int milliseconds_until(const timespec& deadline, long milliseconds)
+// The one change of the situation: with every signal held, so that no handler comes between
+// reading it and writing it back. `before`, if given, gets the situation it found.
+TerminalStep advance(const TerminalEvent& event, TerminalSituation* before = nullptr)
 {
-    timespec now{};
-    (void)clock_gettime(CLOCK_MONOTONIC, &now);
-    constexpr long long nanoseconds_per_millisecond = 1'000'000;
-    const long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000 +
-                           (deadline.tv_nsec - now.tv_nsec + nanoseconds_per_millisecond - 1) /
-                               nanoseconds_per_millisecond +
-                           milliseconds;
-    const long most = restore_wait_milliseconds + milliseconds;
-    return left > most ? static_cast<int>(most) : static_cast<int>(left);
+    sigset_t every{};
+    sigset_t was{};
+    (void)sigfillset(&every);
+    (void)sigprocmask(SIG_BLOCK, &every, &was);
+    const TerminalSituation now = situation_now();
+    const TerminalStep step = next_step(now, event);
+    situation_word = static_cast<std::sig_atomic_t>(packed(step.situation));
+    (void)sigprocmask(SIG_SETMASK, &was, nullptr);
+    if (before != nullptr)
+        *before = now;
+    return step;
 }
 
-// Sends SIGALRM, which interrupts a write, `milliseconds` from now; 0 disarms it.
-// setitimer is a bare system call on Linux and macOS, though POSIX does not list it as
-// async-signal-safe.
-void arm_timer(int milliseconds)
+sigset_t stops_set()
 {
-    constexpr int per_second = 1000;
-    itimerval timer{};
-    timer.it_value.tv_sec = milliseconds / per_second;
-    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % per_second) * per_second;
-    (void)setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-// Up to `count` pad characters `pad` in one write. Thousands of them go on a fast line: a block
-// at a time, the write interrupted by the timer where the terminal does not take it within
-// `milliseconds`.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count, a character, a time
-ssize_t write_pads(std::size_t count, char pad, int milliseconds)
-{
-    std::array<char, pad_block_size> pads{};
-    pads.fill(pad);
-    arm_timer(milliseconds);
-    const ssize_t written = write(STDOUT_FILENO, pads.data(), std::min(count, pads.size()));
-    const int saved_errno = errno;
-    arm_timer(0);
-    errno = saved_errno;
-    return written;
-}
-
-// Writes `text` as far as standard output takes it by `deadline`, a byte each time poll says
-// there is room, so that no write can block, and its pad runs as blocks of pad characters,
-// each write of them interrupted by the timer should it block past the deadline. A sequence
-// begun, or the rest of a cut one (`completes`), gets another wait as long to be finished: a
-// terminal left in the middle of one would take the shell's next text into it. A signal that
-// interrupts the wait (a resize, a continue) does not end it. Never sets O_NONBLOCK: the open
-// file is shared with the shell, which would find it so after the program has gone.
-// Async-signal-safe. True where all went.
-bool write_within(const PaddedView& text, const timespec& deadline, bool completes)
-{
-    const int saved_errno = errno;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const LinePosition next = position_on_line(text, at);
-        // Padding follows a whole sequence: within a run nothing is begun.
-        const bool within =
-            completes || (next.pads == 0 && end_of_cut(text.text(), next.text_at) != next.text_at);
-        const int left = milliseconds_until(deadline, within ? restore_wait_milliseconds : 0);
-        if (left <= 0)
-            break;
-        pollfd output{STDOUT_FILENO, POLLOUT, 0};
-        const int ready = poll(&output, 1, left);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready != 1 || (output.revents & POLLOUT) == 0)
-            break;
-        const ssize_t written = next.pads > 0 ? write_pads(next.pads, text.pad(), left)
-                                              : write(STDOUT_FILENO, next.text.data(), 1);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        at += static_cast<std::size_t>(written);
-    }
-    errno = saved_errno;
-    return at == text.size();
-}
-
-// The terminal as the user had it: what completes a cut sequence, then the restore, where the
-// program wrote anything since the last one; and the driver's settings.
-void give_terminal_back(std::string_view rest)
-{
-    if (restore_due != 0) {
-        const timespec deadline = restore_deadline();
-        if (write_within(rest, deadline, true))
-            (void)write_within(restore_text, deadline, false);
-        restore_due = 0;
-    }
-    give_driver_back(STDOUT_FILENO);
-}
-
-[[noreturn]] void end_by(int signal_number, std::string_view rest)
-{
-    give_terminal_back(rest);
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    (void)sigemptyset(&default_action.sa_mask);
-    (void)sigaction(signal_number, &default_action, nullptr);
-    // Not blocked (SA_NODEFER, and never held): the process ends right here.
-    (void)raise(signal_number);
-    // cppcheck-suppress unreachableCode
-    _exit(128 + signal_number);  // not reached: the compiler cannot know
-}
-
-void set_timer(suseconds_t microseconds)
-{
-    itimerval timer{};
-    timer.it_value.tv_usec = microseconds;
-    (void)setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-// A write blocked when the signal came returns once its handler does; one that had not yet
-// begun is interrupted by the timer. setitimer is a bare system call on Linux and macOS, though
-// POSIX does not list it as async-signal-safe.
-void interrupt_the_write()
-{
-    const int saved_errno = errno;  // the frame loop reads the write's
-    timer_set = 1;
-    set_timer(late_interrupt_microseconds);
-    errno = saved_errno;
-}
-
-// Only poll, write, the driver's functions, sigaction and raise are used here: all are
-// async-signal-safe. While a frame is written the signal is only noted: the write returns
-// once the handler does, and the frame loop then knows where the terminal's bytes end.
-extern "C" void restore_and_end(int signal_number)
-{
-    if (frame_in_write != 0) {
-        ending_signal = signal_number;
-        interrupt_the_write();
-        return;
-    }
-    end_by(signal_number, {});
-}
-
-// Stops reach a handler only while a frame is written; otherwise they are held.
-extern "C" void note_stop(int signal_number)
-{
-    stop_signal = signal_number;
-    interrupt_the_write();
-}
-
-extern "C" void note_continue(int /*signal_number*/)
-{
-    continued = 1;
-    stop_signal = 0;  // a continue cancels a stop that came before it
-}
-
-extern "C" void note_resize(int /*signal_number*/)
-{
-    resized = 1;
-}
-
-// Its only work is to interrupt a write.
-extern "C" void note_timer(int /*signal_number*/) {}
-
-bool is_ignored(int signal_number)
-{
-    struct sigaction current {};
-    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
-// `masked`: the signals held while the handler runs, none where null.
-void handle(int signal_number, void (*handler)(int), int flags, const sigset_t* masked = nullptr)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    if (masked != nullptr)
-        action.sa_mask = *masked;
-    else
-        (void)sigemptyset(&action.sa_mask);
-    (void)sigaction(signal_number, &action, nullptr);
-}
-
-// A continue and a stop never run their handlers one inside the other: the inner one's note
-// would be overwritten by the outer one's, and the first of the two would win.
-sigset_t only_continue()
-{
-    sigset_t continue_signal;
-    (void)sigemptyset(&continue_signal);
-    (void)sigaddset(&continue_signal, SIGCONT);
-    return continue_signal;
-}
-
-sigset_t held_stops()
-{
-    sigset_t stops;
+    sigset_t stops{};
     (void)sigemptyset(&stops);
     for (const int signal_number : stop_signals)
         (void)sigaddset(&stops, signal_number);
     return stops;
 }
 
-bool stop_pending()
+void hold_stops()
 {
-    sigset_t pending;
+    const sigset_t stops = stops_set();
+    (void)sigprocmask(SIG_BLOCK, &stops, nullptr);
+}
+
+void let_stops_through()
+{
+    const sigset_t stops = stops_set();
+    (void)sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+// The stop held since the last frame, or 0.
+int held_stop()
+{
+    sigset_t pending{};
     (void)sigemptyset(&pending);
     if (sigpending(&pending) != 0)
-        return false;
-    return std::any_of(stop_signals.begin(), stop_signals.end(), [&pending](int signal_number) {
-        return sigismember(&pending, signal_number) == 1;
+        return 0;
+    const auto* held = std::find_if(stop_signals.begin(), stop_signals.end(), [&](int number) {
+        return sigismember(&pending, number) == 1;
     });
+    return held == stop_signals.end() ? 0 : *held;
 }
+
+// No other signal is held while the handler runs: advance keeps them apart.
+void handle(int signal_number, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    (void)sigemptyset(&action.sa_mask);
+    (void)sigaction(signal_number, &action, nullptr);
+}
+
+bool at_default(int signal_number)
+{
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+           (current.sa_flags & SA_SIGINFO) == 0;
+}
+
+extern "C" void on_stop(int signal_number);
 
 void set_stop_actions(void (*handler)(int))
 {
-    const sigset_t continue_signal = only_continue();
     for (const int signal_number : stop_signals) {
         if (!is_ignored(signal_number))
-            handle(signal_number, handler, 0, &continue_signal);
+            handle(signal_number, handler, 0);
     }
 }
 
-// The held stop is delivered, with its default action, before sigprocmask returns: the kernel
-// stops the process there until a continue, or not at all where a continue since has
-// discarded the stop.
-void let_held_stop_through()
+// The line has stalled past the wait: what the driver still holds of the program's output
+// would reach the terminal before the restore, if ever. It is discarded, and the restore after
+// a cut queued in its place, the first thing the terminal gets when the line resumes: its first
+// ESC cancels a sequence the discard cut, and it starts the shell's line on a line of its own.
+// Output stopped by flow control (Ctrl+S) takes nothing, not even into an empty queue: it is let
+// go for as long as the queueing takes, then stopped again. Only the terminal's foreground job
+// may do either; the program never waits past the deadline but for the queueing.
+void queue_restore_in_place_of_held_output()
 {
-    set_stop_actions(SIG_DFL);
-    const sigset_t stops = held_stops();
-    (void)sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    (void)sigprocmask(SIG_BLOCK, &stops, nullptr);
-    set_stop_actions(note_stop);
+    if (tcgetpgrp(STDOUT_FILENO) != getpgrp())
+        return;
+    (void)tcflush(STDOUT_FILENO, TCOFLUSH);
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    const bool flow_stopped = poll(&output, 1, 0) != 1;  // no room in an empty queue
+    if (flow_stopped)
+        (void)tcflow(STDOUT_FILENO, TCOON);
+    Deadline brief(queue_milliseconds, queue_milliseconds);
+    (void)write_padded(setup.restores.after_cut, 0, &brief, nullptr);
+    if (flow_stopped)
+        (void)tcflow(STDOUT_FILENO, TCOOFF);
 }
 
-// A stop that a handler noted during a frame's write, raised again to be let through with its
-// default action, unless a continue has come since; the stops are held.
-void let_noted_stop_through(std::string_view rest)
+// The rest of a cut sequence, `rest`, then the restore, each from where it stands, within the
+// wait: as long as the line goes on taking them.
+void write_restore(std::string_view rest, bool after_cut)
 {
-    const int signal_number = stop_signal;
-    if (signal_number == 0)
-        return;
-    give_terminal_back(rest);
-    // An ending signal that came during the restore's wait (only noted) acts instead.
-    if (ending_signal != 0) {
-        stop_signal = 0;
-        return;
-    }
+    const TerminalRestores& restores = setup.restores;
+    const PaddedView& restore = after_cut ? restores.after_cut : restores.whole;
+    Deadline deadline(restores.wait_milliseconds, longest_restore_milliseconds);
+    const bool whole = write_padded(rest, 0, &deadline, nullptr).sent == rest.size() &&
+                       write_padded(restore, 0, &deadline, nullptr).sent == restore.size();
+    if (!whole)
+        queue_restore_in_place_of_held_output();
+}
+
+[[noreturn]] void end_by(int signal_number)
+{
+    give_driver_back(STDOUT_FILENO);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    (void)sigemptyset(&default_action.sa_mask);
+    (void)sigaction(signal_number, &default_action, nullptr);
+    sigset_t only{};
+    (void)sigemptyset(&only);
+    (void)sigaddset(&only, signal_number);
+    (void)raise(signal_number);  // pending where a handler holds it: let through just below
+    (void)sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // cppcheck-suppress unreachableCode
+    _exit(128 + signal_number);  // not reached: the compiler cannot know
+}
+
+// The stop is raised with its default action, held until the stops are let through, where the
+// kernel stops the process until a continue. A continue that came since the stop was decided
+// on has cancelled it, but cannot discard a stop raised after it: ignoring a pending signal
+// does. Never in a handler: the stop a handler raised would discard a continue on its way.
+void let_stop_take_effect(int signal_number)
+{
+    give_driver_back(STDOUT_FILENO);
     set_stop_actions(SIG_DFL);
     (void)raise(signal_number);
-    // A continue that came after the stop was read cleared it, but could not discard the stop
-    // raised after it: ignoring a pending signal discards it.
-    if (stop_signal == 0) {
-        handle(signal_number, SIG_IGN, 0);
-        handle(signal_number, SIG_DFL, 0);
+    if (situation_now().stop == 0) {
+        for (const int stop : stop_signals) {
+            if (!is_ignored(stop)) {
+                handle(stop, SIG_IGN, 0);
+                handle(stop, SIG_DFL, 0);
+            }
+        }
     }
-    stop_signal = 0;
-    const sigset_t stops = held_stops();
-    (void)sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    (void)sigprocmask(SIG_BLOCK, &stops, nullptr);
-    set_stop_actions(note_stop);
+    let_stops_through();
+    hold_stops();
+    set_stop_actions(on_stop);
 }
 
-void end_frame_write()
+// What the state machine asks for, carried out here, in a handler or in the frame loop,
+// until it asks for nothing more.
+void carry_out(TerminalStep step, std::string_view rest)
 {
-    const sigset_t stops = held_stops();
-    (void)sigprocmask(SIG_BLOCK, &stops, nullptr);
-    if (timer_set != 0) {
-        set_timer(0);
-        timer_set = 0;
+    for (;;) {
+        switch (step.action) {
+        case TerminalAction::none:
+            return;
+        case TerminalAction::interrupt_write:
+            // A write blocked now returns once the handler does; one not yet begun is
+            // interrupted by the timer.
+            arm_write_timer(late_interrupt_milliseconds);
+            return;
+        case TerminalAction::restore:
+            write_restore(rest, step.situation.after_cut);
+            step = advance({TerminalEventKind::restore_done});
+            break;
+        case TerminalAction::end:
+            end_by(step.situation.ending);
+        case TerminalAction::stop:
+            let_stop_take_effect(step.situation.stop);
+            step = advance({TerminalEventKind::resumed});
+            break;
+        }
     }
+}
+
+// Handlers: each keeps errno as the code it interrupted had it.
+
+extern "C" void on_ending_signal(int signal_number)
+{
+    const int saved_errno = errno;
+    carry_out(advance({TerminalEventKind::ending_signal, signal_number}), {});
+    errno = saved_errno;
+}
+
+// Stops reach a handler only while a frame is written; otherwise they are held.
+extern "C" void on_stop(int signal_number)
+{
+    const int saved_errno = errno;
+    carry_out(advance({TerminalEventKind::stop, signal_number}), {});
+    errno = saved_errno;
+}
+
+extern "C" void on_continue(int /*signal_number*/)
+{
+    const int saved_errno = errno;
+    (void)advance({TerminalEventKind::continued});
+    errno = saved_errno;
+}
+
+extern "C" void on_resize(int /*signal_number*/)
+{
+    const int saved_errno = errno;
+    (void)advance({TerminalEventKind::resized});
+    errno = saved_errno;
+}
+
+// The write timer's signal comes from the kernel, and its only work is to interrupt a write.
+// One a process sends (kill, timeout) is an ending signal like the others.
+extern "C" void on_alarm(int signal_number, siginfo_t* info, void* /*context*/)
+{
+    const bool sent = info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE);
+    if (sent && setup.alarm_ends)
+        on_ending_signal(signal_number);
 }
 
 }  // namespace
 
-void watch_signals(const PaddedView& restore, long wait_milliseconds)
+bool is_ignored(int signal_number)
 {
-    restore_text = restore;
-    restore_wait_milliseconds = wait_milliseconds;
-    // A signal the shell set to be ignored (a background job's SIGINT) stays ignored.
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN &&
+           (current.sa_flags & SA_SIGINFO) == 0;
+}
+
+void watch_signals(const TerminalRestores& restores)
+{
+    setup.restores = restores;
+    setup.alarm_ends = at_default(SIGALRM);
+    // No SA_RESTART: a write or a wait that a signal interrupts comes back, to be looked at.
     for (const int signal_number : ending_signals) {
-        if (!is_ignored(signal_number))
-            handle(signal_number, restore_and_end, SA_NODEFER);
+        if (at_default(signal_number))
+            handle(signal_number, on_ending_signal, 0);
     }
-    const sigset_t stops = held_stops();
-    handle(SIGCONT, note_continue, SA_RESTART, &stops);
-    handle(SIGWINCH, note_resize, SA_RESTART);
-    handle(SIGALRM, note_timer, 0);  // no SA_RESTART: the write must come back
+#if defined(SIGRTMIN)
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        if (at_default(signal_number))
+            handle(signal_number, on_ending_signal, 0);
+    }
+#endif
+    // Not held in its own handler: the timer must still interrupt the restore that one sent
+    // by a process begins there.
+    struct sigaction alarm {};
+    alarm.sa_sigaction = on_alarm;
+    alarm.sa_flags = SA_SIGINFO | SA_NODEFER;
+    (void)sigemptyset(&alarm.sa_mask);
+    (void)sigaction(SIGALRM, &alarm, nullptr);
+    handle(SIGCONT, on_continue, SA_RESTART);
+    handle(SIGWINCH, on_resize, SA_RESTART);
     // A stop is never taken in a handler: the stop a handler raises would discard a continue
     // already on its way. Held here, it is let through with its default action, so that a
     // continue that comes first cancels it, as it does for any program. Only while a frame is
     // written does it reach a handler, to cut a write that waits for a stalled line; so does
     // the SIGTTOU with which the driver stops a job in the background that may not write.
-    (void)sigprocmask(SIG_BLOCK, &stops, nullptr);
-    set_stop_actions(note_stop);
+    hold_stops();
+    set_stop_actions(on_stop);
 }
 
 bool stop_if_asked()
 {
-    if (!stop_pending())
+    const int stop = held_stop();
+    if (stop == 0)
         return false;
-    give_terminal_back({});
-    let_held_stop_through();
+    carry_out(advance({TerminalEventKind::stop, stop}), {});
     return true;
 }
 
-bool continued_since_last_asked()
+ScreenChanges take_screen_changes()
 {
-    const bool was = continued != 0;
-    continued = 0;
-    return was;
+    TerminalSituation before;
+    (void)advance({TerminalEventKind::changes_taken}, &before);
+    return {before.disturbed, before.resized};
 }
 
-bool resized_since_last_asked()
+FrameWrite::FrameWrite()
 {
-    const bool was = resized != 0;
-    resized = 0;
-    return was;
+    (void)advance({TerminalEventKind::write_begins});
+    let_stops_through();
 }
 
-void frame_write_begins()
+FrameWrite::~FrameWrite()
 {
-    ending_signal = 0;
-    stop_signal = 0;
-    frame_in_write = 1;
-    const sigset_t stops = held_stops();
-    (void)sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+    if (!finished_)
+        finish({}, 0);
 }
 
-void frame_write_ends()
+bool FrameWrite::interrupted()
 {
-    end_frame_write();
-    restore_due = 1;
-    // The frame is written whole; still flagged as in its write, so that an ending signal
-    // during a stop's restore is only noted.
-    if (stop_signal != 0 && ending_signal == 0) {
-        let_noted_stop_through({});
-        continued = 1;
+    const TerminalSituation now = situation_now();
+    return now.phase == TerminalPhase::writing && (now.ending != 0 || now.stop != 0);
+}
+
+void FrameWrite::finish(const PaddedView& frame, std::size_t sent)
+{
+    finished_ = true;
+    hold_stops();
+    arm_write_timer(0);
+    if (sent >= frame.size()) {
+        carry_out(advance({TerminalEventKind::write_done}), {});
+        return;
     }
-    frame_in_write = 0;
-    // Noted before the flag was cleared; one that comes after acts in its handler.
-    if (const int signal_number = ending_signal; signal_number != 0)
-        end_by(signal_number, {});
-}
-
-bool frame_write_interrupted()
-{
-    return ending_signal != 0 || stop_signal != 0;
-}
-
-void act_on_cut_frame(std::string_view rest, bool sent_any)
-{
-    end_frame_write();
-    if (sent_any)
-        restore_due = 1;
-    // Still flagged as in a frame's write: another ending signal meanwhile is only noted.
-    if (const int signal_number = ending_signal; signal_number != 0)
-        end_by(signal_number, rest);
-    let_noted_stop_through(rest);
-    frame_in_write = 0;
-    // One that came while stopped, delivered with the continue.
-    if (const int signal_number = ending_signal; signal_number != 0)
-        end_by(signal_number, {});
-    // Whether or not a continue came first: the frame is cut, so the screen is not known.
-    continued = 1;
+    carry_out(advance({TerminalEventKind::write_cut, 0, sent > 0}), rest_of_cut(frame, sent));
 }
 
 }  // namespace locomotive

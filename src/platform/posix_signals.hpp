@@ -1,45 +1,71 @@
-// posix_signals.hpp - the terminal put right around interrupts and stops; resizes noticed.
+// posix_signals.hpp - the terminal given back on every way out: signals turned into the events
+// of one state machine (terminal_state.hpp), and its actions carried out.
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <string_view>
+#include <cstddef>
 
 #include "frame_encoding.hpp"
 
 namespace locomotive {
 
-// From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP first write `restore`, its pad characters
-// with it, where standard output can take it within `wait_milliseconds` (a quarter second, or
-// longer where a slow line needs it: restore_wait_milliseconds), and give the driver back, then
-// take their default action. SIGTSTP, SIGTTIN and SIGTTOU are held until stop_if_asked; SIGCONT
-// and SIGWINCH are noted. Signals that are ignored stay ignored. `restore` must stay valid for
-// the rest of the run.
-void watch_signals(const PaddedView& restore, long wait_milliseconds);
+// What gives the terminal back, set once: the restore after a whole frame and after a cut one,
+// and how long it waits for a line that does not take it (restore_wait_milliseconds) while the
+// line takes none of it. Both texts must stay valid for the rest of the run.
+struct TerminalRestores {
+    PaddedView whole;
+    PaddedView after_cut;
+    long wait_milliseconds = 250;
+};
 
-// Where a stop has come since the last call, writes the restore, gives the driver back and
-// lets the stop take effect: the process stops here, unless a continue has come since and
-// cancelled it. True where a stop had come; the screen may then hold anything.
+// From now on every signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM sent by another process, SIGSEGV, ... and the real-time
+// signals) first gives the terminal back: the restore where anything was written since the last
+// one, and the driver as the user had it; then it ends the process as its default would. Signals
+// that are ignored stay ignored, and one that has another handler already (a sanitizer's) keeps
+// it. SIGTSTP, SIGTTIN and SIGTTOU are held until stop_if_asked, but while a frame is written;
+// SIGCONT and SIGWINCH are noted. Only for a terminal.
+void watch_signals(const TerminalRestores& restores);
+
+// Between frames: where a stop has come since the last call, gives the terminal back and lets
+// the stop take effect: the process stops here, unless a continue has come since and cancelled
+// it. True where a stop had come; the screen may then show anything.
 bool stop_if_asked();
 
-// Whether the process has been continued, or its window resized, since the last call.
-bool continued_since_last_asked();
-bool resized_since_last_asked();
+// What may have changed the screen since the last call: a continue, a frame cut short, a resize.
+struct ScreenChanges {
+    bool disturbed = false;  // it may show something else than the last frame
+    bool resized = false;
+};
+ScreenChanges take_screen_changes();
 
-// Around each frame's write to the terminal. Meanwhile an ending signal or a stop (the driver's
-// SIGTTOU for a job in the background that may not write among them) interrupts the write and
-// is noted, so that what it cut is known; frame_write_ends acts on one that came while the
-// frame was written whole.
-void frame_write_begins();
-void frame_write_ends();
+// One frame's write to the terminal, from the guard's making to finish. Meanwhile a signal that
+// ends or stops the program (also the driver's SIGTTOU for a job in the background that may not
+// write) interrupts the write and is noted; finish acts on it.
+class FrameWrite {
+public:
+    FrameWrite();
+    FrameWrite(const FrameWrite&) = delete;
+    FrameWrite& operator=(const FrameWrite&) = delete;
+    FrameWrite(FrameWrite&&) = delete;
+    FrameWrite& operator=(FrameWrite&&) = delete;
+    ~FrameWrite();  // finishes a write nobody finished, as one written whole
 
-// After a write of the frame that came back short or interrupted: whether a signal asks to
-// end or stop the program now.
-bool frame_write_interrupted();
+    // After a write a signal interrupted: whether one asks to end or stop the program now.
+    static bool interrupted();
 
-// The frame cut, `sent_any` of it sent: `rest`, which completes what the terminal already has
-// of a cut sequence, and the restore are sent within the bounded wait, the driver given back,
-// and the signal takes effect. Returns only after a stop, once continued; the rest of the
-// frame is never sent.
-void act_on_cut_frame(std::string_view rest, bool sent_any);
+    // The write is over, the first `sent` bytes of `frame` on their way. Where it was cut short
+    // by a signal: the rest of a sequence it cut, and the restore after a cut, then the signal
+    // acts. Where it was whole and a signal came meanwhile: the restore, then the signal acts.
+    // Returns only where the program goes on, after a stop once continued; the rest of a cut
+    // frame is never sent.
+    void finish(const PaddedView& frame, std::size_t sent);
+
+private:
+    bool finished_ = false;
+};
+
+// Whether `signal_number` is set to be ignored.
+bool is_ignored(int signal_number);
 
 }  // namespace locomotive
