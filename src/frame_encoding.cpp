@@ -131,8 +131,8 @@ std::size_t line_bytes_into(const PaddedView& padded, std::size_t sent, char* bl
     std::size_t filled = 0;
     while (filled < room && sent < padded.size()) {
         const LinePosition next = position_on_line(padded, sent);
-        const std::size_t count = std::min(next.pads > 0 ? next.pads : next.text.size(),
-                                           room - filled);
+        const std::size_t count =
+            std::min(next.pads > 0 ? next.pads : next.text.size(), room - filled);
         if (count == 0)
             break;  // not reached for a text made by PaddedText: no run is empty
         for (std::size_t at = 0; at < count; ++at) {

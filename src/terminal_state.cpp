@@ -117,6 +117,8 @@ TerminalStep while_restoring(TerminalSituation situation, const TerminalEvent& e
     case Kind::ending_signal:
         note_ending(situation, event.signal);
         return {situation, Action::none};
+    case Kind::restore_stalled:
+        return {situation, Action::queue_restore};
     case Kind::restore_done:
         situation.restore_due = false;
         situation.after_cut = false;

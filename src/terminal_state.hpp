@@ -13,21 +13,22 @@ namespace locomotive {
 enum class TerminalPhase : unsigned char { drawing, writing, restoring, stopped, ending };
 
 enum class TerminalEventKind : unsigned char {
-    ending_signal,  // a signal whose default action ends the process: `signal`
-    stop,           // a stop: noted during a frame's write, or found held between frames
-    continued,      // SIGCONT, whether or not a stop came before it
-    resized,        // SIGWINCH
-    write_begins,   // the frame loop begins a frame's write
-    write_done,     // the frame written whole
-    write_cut,      // the write came back short, `sent_any` of the frame on its way
-    restore_done,   // the restore has gone, or its wait is over
-    resumed,        // the frame loop is back from a stop (or one a continue cancelled)
-    changes_taken,  // the frame loop has read what changed the screen, and clears it
+    ending_signal,    // a signal whose default action ends the process: `signal`
+    stop,             // a stop: noted during a frame's write, or found held between frames
+    continued,        // SIGCONT, whether or not a stop came before it
+    resized,          // SIGWINCH
+    write_begins,     // the frame loop begins a frame's write
+    write_done,       // the frame written whole
+    write_cut,        // the write came back short, `sent_any` of the frame on its way
+    restore_stalled,  // the line took not all of the restore within its wait
+    restore_done,     // the restore has gone, or been queued in place of the held output
+    resumed,          // the frame loop is back from a stop (or one a continue cancelled)
+    changes_taken,    // the frame loop has read what changed the screen, and clears it
 };
 
 struct TerminalEvent {
     TerminalEventKind kind = TerminalEventKind::resized;
-    int signal = 0;  // of an ending signal or a stop
+    int signal = 0;         // of an ending signal or a stop
     bool sent_any = false;  // of a cut write
 };
 
@@ -44,10 +45,9 @@ struct TerminalSituation {
 
     friend bool operator==(const TerminalSituation& one, const TerminalSituation& other)
     {
-        return one.phase == other.phase && one.ending == other.ending &&
-               one.stop == other.stop && one.restore_due == other.restore_due &&
-               one.after_cut == other.after_cut && one.disturbed == other.disturbed &&
-               one.resized == other.resized;
+        return one.phase == other.phase && one.ending == other.ending && one.stop == other.stop &&
+               one.restore_due == other.restore_due && one.after_cut == other.after_cut &&
+               one.disturbed == other.disturbed && one.resized == other.resized;
     }
 };
 
@@ -56,7 +56,10 @@ enum class TerminalAction : unsigned char {
     none,
     interrupt_write,  // make the frame's write come back at once, even one not yet begun
     restore,          // write the restore (after a cut, the rest of the cut sequence first),
-                      // within its wait; then restore_done
+                      // within its wait; then restore_stalled where it missed it, else
+                      // restore_done
+    queue_restore,    // discard what the driver still holds of the output, and queue the
+                      // restore after a cut in its place, at once; then restore_done
     end,              // give the driver back and end by `ending`, as its default action would
     stop,             // give the driver back and let `stop` take effect; then resumed
 };

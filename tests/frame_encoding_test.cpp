@@ -326,3 +326,27 @@ TEST(FrameEncoding, WideFrameHasTheGlyphsAndCrLfLineEnds)
 
 }  // namespace
 }  // namespace locomotive
+
+namespace locomotive {
+
+TEST(LineBytes, PadCharactersInTheirPlacesFromAnyByteIntoAnyBlock)
+{
+    // "ab", 3 pads, "cd", 2 pads at the end: 9 bytes on the line.
+    PaddedText<16, 2> text;
+    ASSERT_TRUE(text.append(PaddedView("ab")));
+    ASSERT_TRUE(text.pad(3, '#'));
+    ASSERT_TRUE(text.append(PaddedView("cd")));
+    ASSERT_TRUE(text.pad(2, '#'));
+    const std::string line = "ab###cd##";
+    ASSERT_EQ(text.size(), line.size());
+    for (std::size_t from = 0; from <= line.size(); ++from) {
+        for (std::size_t room : {1U, 2U, 4U, 9U, 16U}) {
+            std::array<char, 16> block{};
+            const std::size_t filled = line_bytes_into(text.padded(), from, block.data(), room);
+            EXPECT_EQ(std::string(block.data(), filled), line.substr(from, room))
+                << "from " << from << ", room " << room;
+        }
+    }
+}
+
+}  // namespace locomotive

@@ -22,14 +22,15 @@ namespace {
 
 // The signals whose default action ends the process, on Linux and macOS alike, and those of
 // one system alone. SIGALRM is among them but has a handler of its own: the write timer's.
-constexpr std::array ending_signals{
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+constexpr std::array ending_signals
+{
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+        SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #if defined(__linux__)
-    SIGSTKFLT, SIGIO, SIGPWR,  // on macOS SIGIO is discarded by default
+        SIGSTKFLT, SIGIO, SIGPWR,  // on macOS SIGIO is discarded by default
 #endif
 #if defined(SIGEMT)
-    SIGEMT,
+        SIGEMT,
 #endif
 };
 // The stops: the keyboard's, and those the driver sends a job in the background that reads,
@@ -107,9 +108,8 @@ int held_stop()
     (void)sigemptyset(&pending);
     if (sigpending(&pending) != 0)
         return 0;
-    const auto* held = std::find_if(stop_signals.begin(), stop_signals.end(), [&](int number) {
-        return sigismember(&pending, number) == 1;
-    });
+    const auto* held = std::find_if(stop_signals.begin(), stop_signals.end(),
+                                    [&](int number) { return sigismember(&pending, number) == 1; });
     return held == stop_signals.end() ? 0 : *held;
 }
 
@@ -163,16 +163,14 @@ void queue_restore_in_place_of_held_output()
 }
 
 // The rest of a cut sequence, `rest`, then the restore, each from where it stands, within the
-// wait: as long as the line goes on taking them.
-void write_restore(std::string_view rest, bool after_cut)
+// wait: as long as the line goes on taking them. Whether all went.
+bool write_restore(std::string_view rest, bool after_cut)
 {
     const TerminalRestores& restores = setup.restores;
     const PaddedView& restore = after_cut ? restores.after_cut : restores.whole;
     Deadline deadline(restores.wait_milliseconds, longest_restore_milliseconds);
-    const bool whole = write_padded(rest, 0, &deadline, nullptr).sent == rest.size() &&
-                       write_padded(restore, 0, &deadline, nullptr).sent == restore.size();
-    if (!whole)
-        queue_restore_in_place_of_held_output();
+    return write_padded(rest, 0, &deadline, nullptr).sent == rest.size() &&
+           write_padded(restore, 0, &deadline, nullptr).sent == restore.size();
 }
 
 [[noreturn]] void end_by(int signal_number)
@@ -227,7 +225,12 @@ void carry_out(TerminalStep step, std::string_view rest)
             arm_write_timer(late_interrupt_milliseconds);
             return;
         case TerminalAction::restore:
-            write_restore(rest, step.situation.after_cut);
+            step = advance({write_restore(rest, step.situation.after_cut)
+                                ? TerminalEventKind::restore_done
+                                : TerminalEventKind::restore_stalled});
+            break;
+        case TerminalAction::queue_restore:
+            queue_restore_in_place_of_held_output();
             step = advance({TerminalEventKind::restore_done});
             break;
         case TerminalAction::end:

@@ -48,8 +48,7 @@ bool wait_for_room()
 }  // namespace
 
 Deadline::Deadline(long stall_milliseconds, long longest_milliseconds)
-    : stall_(stall_milliseconds),
-      stall_end_(milliseconds_from_now(stall_milliseconds)),
+    : stall_(stall_milliseconds), stall_end_(milliseconds_from_now(stall_milliseconds)),
       end_(milliseconds_from_now(longest_milliseconds))
 {
 }
@@ -93,8 +92,7 @@ WriteOutcome write_padded(const PaddedView& text, std::size_t from, Deadline* de
             if (ready != 1 || (output.revents & POLLOUT) == 0)
                 break;
         }
-        const std::size_t count =
-            line_bytes_into(text, outcome.sent, block.data(), block.size());
+        const std::size_t count = line_bytes_into(text, outcome.sent, block.data(), block.size());
         if (deadline != nullptr)
             arm_write_timer(left);
         const ssize_t written = write(STDOUT_FILENO, block.data(), count);
@@ -113,8 +111,7 @@ WriteOutcome write_padded(const PaddedView& text, std::size_t from, Deadline* de
             break;
         if (written > 0 || error == EINTR)
             continue;
-        if ((error == EAGAIN || error == EWOULDBLOCK) &&
-            (deadline != nullptr || wait_for_room())) {
+        if ((error == EAGAIN || error == EWOULDBLOCK) && (deadline != nullptr || wait_for_room())) {
             if (stop_short != nullptr && stop_short())
                 break;
             continue;

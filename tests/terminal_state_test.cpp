@@ -1,0 +1,301 @@
+// terminal_state_test.cpp - every way out as the state machine decides it, without a signal.
+// SPDX-License-Identifier: MIT
+#include "terminal_state.hpp"
+
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace locomotive {
+
+namespace {
+
+using Phase = TerminalPhase;
+using Kind = TerminalEventKind;
+using Action = TerminalAction;
+
+std::string_view name(Phase phase)
+{
+    switch (phase) {
+    case Phase::drawing:
+        return "drawing";
+    case Phase::writing:
+        return "writing";
+    case Phase::restoring:
+        return "restoring";
+    case Phase::stopped:
+        return "stopped";
+    case Phase::ending:
+        return "ending";
+    }
+    return "?";
+}
+
+std::string_view name(Action action)
+{
+    switch (action) {
+    case Action::none:
+        return "none";
+    case Action::interrupt_write:
+        return "interrupt_write";
+    case Action::restore:
+        return "restore";
+    case Action::queue_restore:
+        return "queue_restore";
+    case Action::end:
+        return "end";
+    case Action::stop:
+        return "stop";
+    }
+    return "?";
+}
+
+// A situation as the cases write it: the phase, the ending signal and the stop noted, and the
+// flags set, by name ("due" for restore_due, "cut", "disturbed", "resized").
+TerminalSituation in(Phase phase, int ending = 0, int stop = 0, std::string_view flags = "")
+{
+    const auto has = [flags](std::string_view flag) {
+        return flags.find(flag) != std::string_view::npos;
+    };
+    return {phase, ending, stop, has("due"), has("cut"), has("disturbed"), has("resized")};
+}
+
+TerminalEvent ending(int signal)
+{
+    return {Kind::ending_signal, signal};
+}
+
+TerminalEvent stop(int signal)
+{
+    return {Kind::stop, signal};
+}
+
+TerminalEvent cut(bool sent_any)
+{
+    return {Kind::write_cut, 0, sent_any};
+}
+
+TerminalEvent event(Kind kind)
+{
+    return {kind};
+}
+
+struct Case {
+    std::string_view what;
+    TerminalSituation before;
+    TerminalEvent event;
+    TerminalSituation after;
+    Action action;
+};
+
+void expect_steps(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.before.phase)) + ": " + std::string(c.what));
+        const TerminalStep step = next_step(c.before, c.event);
+        EXPECT_EQ(step.situation, c.after) << "now " << name(step.situation.phase);
+        EXPECT_EQ(name(step.action), name(c.action));
+    }
+}
+
+}  // namespace
+
+void PrintTo(const TerminalSituation& s, std::ostream* out)
+{
+    *out << name(s.phase) << " ending " << s.ending << " stop " << s.stop << " restore_due "
+         << s.restore_due << " after_cut " << s.after_cut << " disturbed " << s.disturbed
+         << " resized " << s.resized;
+}
+
+TEST(TerminalState, BetweenFramesAnEndingSignalOrAStopGivesTheTerminalBackFirst)
+{
+    expect_steps({
+        {"an ending signal", in(Phase::drawing, 0, 0, "due"), ending(SIGINT),
+         in(Phase::restoring, SIGINT, 0, "due"), Action::restore},
+        {"an ending signal, nothing written since the last restore", in(Phase::drawing),
+         ending(SIGUSR1), in(Phase::ending, SIGUSR1), Action::end},
+        {"a stop", in(Phase::drawing, 0, 0, "due"), stop(SIGTSTP),
+         in(Phase::restoring, 0, SIGTSTP, "due"), Action::restore},
+        {"a stop, nothing written", in(Phase::drawing), stop(SIGTTOU),
+         in(Phase::stopped, 0, SIGTTOU), Action::stop},
+        {"a continue without a stop", in(Phase::drawing, 0, 0, "due"), event(Kind::continued),
+         in(Phase::drawing, 0, 0, "due disturbed"), Action::none},
+        {"a resize", in(Phase::drawing), event(Kind::resized), in(Phase::drawing, 0, 0, "resized"),
+         Action::none},
+        {"what changed taken", in(Phase::drawing, 0, 0, "disturbed resized"),
+         event(Kind::changes_taken), in(Phase::drawing), Action::none},
+        {"a write begins", in(Phase::drawing, 0, 0, "due"), event(Kind::write_begins),
+         in(Phase::writing, 0, 0, "due"), Action::none},
+        {"a write's end without its beginning", in(Phase::drawing), event(Kind::write_done),
+         in(Phase::drawing), Action::none},
+    });
+}
+
+TEST(TerminalState, DuringAWriteSignalsAreNotedAndCutItThenActWhenItComesBack)
+{
+    expect_steps({
+        {"an ending signal", in(Phase::writing), ending(SIGTERM), in(Phase::writing, SIGTERM),
+         Action::interrupt_write},
+        {"a second ending signal: the first one's status", in(Phase::writing, SIGINT),
+         ending(SIGTERM), in(Phase::writing, SIGINT), Action::interrupt_write},
+        {"a stop", in(Phase::writing), stop(SIGTSTP), in(Phase::writing, 0, SIGTSTP),
+         Action::interrupt_write},
+        {"a stop after an ending signal", in(Phase::writing, SIGINT), stop(SIGTSTP),
+         in(Phase::writing, SIGINT), Action::interrupt_write},
+        {"a continue cancels the stop", in(Phase::writing, 0, SIGTSTP), event(Kind::continued),
+         in(Phase::writing, 0, 0, "disturbed"), Action::none},
+        {"written whole", in(Phase::writing), event(Kind::write_done),
+         in(Phase::drawing, 0, 0, "due"), Action::none},
+        {"written whole, an ending signal noted", in(Phase::writing, SIGHUP),
+         event(Kind::write_done), in(Phase::restoring, SIGHUP, 0, "due"), Action::restore},
+        {"written whole, a stop noted", in(Phase::writing, 0, SIGTSTP), event(Kind::write_done),
+         in(Phase::restoring, 0, SIGTSTP, "due"), Action::restore},
+        {"cut by an ending signal", in(Phase::writing, SIGQUIT), cut(true),
+         in(Phase::restoring, SIGQUIT, 0, "due cut disturbed"), Action::restore},
+        {"cut before a byte went, the last frame restored already", in(Phase::writing, SIGINT),
+         cut(false), in(Phase::ending, SIGINT, 0, "disturbed"), Action::end},
+        {"a job in the background stopped at its first write", in(Phase::writing, 0, SIGTTOU),
+         cut(false), in(Phase::stopped, 0, SIGTTOU, "disturbed"), Action::stop},
+        {"cut, the stop cancelled since: the frame loop goes on", in(Phase::writing), cut(true),
+         in(Phase::drawing, 0, 0, "due cut disturbed"), Action::none},
+    });
+}
+
+TEST(TerminalState, ARestoreBegunIsNeverBegunAgainAndWhatComesMeanwhileActsAfterIt)
+{
+    const TerminalSituation ending_due = in(Phase::restoring, SIGINT, 0, "due cut");
+    const TerminalSituation stop_due = in(Phase::restoring, 0, SIGTSTP, "due");
+    expect_steps({
+        {"another ending signal", ending_due, ending(SIGTERM), ending_due, Action::none},
+        {"an ending signal during a stop's restore", stop_due, ending(SIGQUIT),
+         in(Phase::restoring, SIGQUIT, SIGTSTP, "due"), Action::none},
+        {"a stop", ending_due, stop(SIGTSTP), ending_due, Action::none},
+        {"a continue during a stop's restore", stop_due, event(Kind::continued),
+         in(Phase::restoring, 0, 0, "due disturbed"), Action::none},
+        {"the line took not all by the wait", ending_due, event(Kind::restore_stalled), ending_due,
+         Action::queue_restore},
+        {"done: the ending signal", ending_due, event(Kind::restore_done),
+         in(Phase::ending, SIGINT), Action::end},
+        {"done: the stop", stop_due, event(Kind::restore_done), in(Phase::stopped, 0, SIGTSTP),
+         Action::stop},
+        {"done, the stop and an ending signal noted: the ending",
+         in(Phase::restoring, SIGQUIT, SIGTSTP, "due"), event(Kind::restore_done),
+         in(Phase::ending, SIGQUIT, SIGTSTP), Action::end},
+        {"done, the stop cancelled", in(Phase::restoring, 0, 0, "due"), event(Kind::restore_done),
+         in(Phase::drawing), Action::none},
+    });
+}
+
+TEST(TerminalState, StoppedTheTerminalIsBackAndEndingNeedsNoRestore)
+{
+    expect_steps({
+        {"an ending signal, delivered with the continue", in(Phase::stopped, 0, SIGTSTP),
+         ending(SIGTERM), in(Phase::ending, SIGTERM, SIGTSTP), Action::end},
+        {"a continue cancels the stop, or ends it", in(Phase::stopped, 0, SIGTSTP),
+         event(Kind::continued), in(Phase::stopped, 0, 0, "disturbed"), Action::none},
+        {"resumed: the screen is the shell's", in(Phase::stopped, 0, SIGTSTP), event(Kind::resumed),
+         in(Phase::drawing, 0, 0, "disturbed"), Action::none},
+        {"another stop", in(Phase::stopped, 0, SIGTSTP), stop(SIGTTIN),
+         in(Phase::stopped, 0, SIGTSTP), Action::none},
+        {"ending: nothing more", in(Phase::ending, SIGINT), ending(SIGTERM),
+         in(Phase::ending, SIGINT), Action::none},
+        {"ending: not even a resize", in(Phase::ending, SIGINT), event(Kind::resized),
+         in(Phase::ending, SIGINT), Action::none},
+    });
+}
+
+TEST(TerminalState, SequencesOfEventsEndAsTheFirstEndingSignalWould)
+{
+    struct Sequence {
+        std::string_view what;
+        TerminalSituation start;
+        std::vector<TerminalEvent> events;
+        std::vector<Action> actions;
+        Phase phase;
+        int status_signal;  // the ending signal the process ends by, or 0
+    };
+    const TerminalSituation drawn = in(Phase::drawing, 0, 0, "due");
+    const std::vector<Sequence> sequences{
+        {"a stop, then SIGQUIT while its restore is written: written once, then the QUIT",
+         drawn,
+         {stop(SIGTSTP), ending(SIGQUIT), event(Kind::restore_done)},
+         {Action::restore, Action::none, Action::end},
+         Phase::ending,
+         SIGQUIT},
+        {"SIGINT, then SIGTERM during its restore",
+         drawn,
+         {ending(SIGINT), ending(SIGTERM), event(Kind::restore_done)},
+         {Action::restore, Action::none, Action::end},
+         Phase::ending,
+         SIGINT},
+        {"two signals cut a frame",
+         drawn,
+         {event(Kind::write_begins), ending(SIGINT), ending(SIGTERM), cut(true), ending(SIGHUP),
+          event(Kind::restore_done)},
+         {Action::none, Action::interrupt_write, Action::interrupt_write, Action::restore,
+          Action::none, Action::end},
+         Phase::ending,
+         SIGINT},
+        {"a stall past the wait: queued in place, then the end",
+         drawn,
+         {ending(SIGTERM), event(Kind::restore_stalled), event(Kind::restore_done)},
+         {Action::restore, Action::queue_restore, Action::end},
+         Phase::ending,
+         SIGTERM},
+        {"a stop, continued, then an ending signal: no second restore",
+         drawn,
+         {stop(SIGTSTP), event(Kind::restore_done), event(Kind::resumed), ending(SIGINT)},
+         {Action::restore, Action::stop, Action::none, Action::end},
+         Phase::ending,
+         SIGINT},
+        {"a stop and a continue during a write, then a frame",
+         drawn,
+         {event(Kind::write_begins), stop(SIGTSTP), event(Kind::continued), cut(true),
+          event(Kind::write_begins), event(Kind::write_done)},
+         {Action::none, Action::interrupt_write, Action::none, Action::none, Action::none,
+          Action::none},
+         Phase::drawing,
+         0},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.what);
+        TerminalSituation situation = sequence.start;
+        std::vector<std::string_view> actions;
+        for (const TerminalEvent& e : sequence.events) {
+            const TerminalStep step = next_step(situation, e);
+            actions.push_back(name(step.action));
+            situation = step.situation;
+        }
+        std::vector<std::string_view> expected;
+        for (const Action action : sequence.actions)
+            expected.push_back(name(action));
+        EXPECT_EQ(actions, expected);
+        EXPECT_EQ(name(situation.phase), name(sequence.phase));
+        EXPECT_EQ(situation.ending, sequence.status_signal);
+    }
+}
+
+TEST(TerminalState, TheSituationGoesIntoOneWordAndBackWhole)
+{
+    for (const Phase phase :
+         {Phase::drawing, Phase::writing, Phase::restoring, Phase::stopped, Phase::ending}) {
+        for (const int signal : {0, 1, 31, 64, 127}) {
+            for (unsigned flags = 0; flags < 16; ++flags) {
+                const TerminalSituation situation{phase,
+                                                  signal,
+                                                  127 - signal,
+                                                  (flags & 1U) != 0,
+                                                  (flags & 2U) != 0,
+                                                  (flags & 4U) != 0,
+                                                  (flags & 8U) != 0};
+                EXPECT_EQ(unpacked(packed(situation)), situation);
+            }
+        }
+    }
+}
+
+}  // namespace locomotive
