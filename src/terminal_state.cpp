@@ -91,6 +91,7 @@ TerminalStep while_writing(TerminalSituation situation, const TerminalEvent& eve
         return {situation, Action::interrupt_write};
     case Kind::write_done:
         situation.restore_due = true;
+        situation.after_cut = false;
         if (situation.ending == 0 && situation.stop == 0) {
             situation.phase = Phase::drawing;
             return {situation, Action::none};
@@ -98,7 +99,9 @@ TerminalStep while_writing(TerminalSituation situation, const TerminalEvent& eve
         return give_back(situation);
     case Kind::write_cut:
         situation.restore_due = situation.restore_due || event.sent_any;
-        situation.after_cut = situation.after_cut || event.sent_any;
+        // Even one cut before its first byte: the line was behind, and the terminal's own
+        // interrupt key discards what the driver held of the frames before, cut anywhere.
+        situation.after_cut = true;
         // Whatever follows, the rest of the frame is never sent.
         situation.disturbed = true;
         if (situation.ending == 0 && situation.stop == 0) {
@@ -139,7 +142,8 @@ TerminalStep while_stopped(TerminalSituation situation, const TerminalEvent& eve
     case Kind::resumed:
         situation.phase = Phase::drawing;
         situation.stop = 0;
-        situation.disturbed = true;  // the shell wrote meanwhile
+        situation.after_cut = false;  // the next frame starts anew
+        situation.disturbed = true;   // the shell wrote meanwhile
         return {situation, Action::none};
     default:
         return {situation, Action::none};

@@ -39,7 +39,7 @@ struct TerminalSituation {
     int ending = 0;            // the first ending signal noted, 0 for none: the status it gives
     int stop = 0;              // the stop noted and not since cancelled by a continue, or 0
     bool restore_due = false;  // the program has written to the terminal since the last restore
-    bool after_cut = false;    // the frame was cut: the cursor may stand anywhere in a row
+    bool after_cut = false;    // a write was cut: the cursor may stand anywhere in a row
     bool disturbed = false;    // the screen may show something else than the last frame
     bool resized = false;      // the window may have changed size
 

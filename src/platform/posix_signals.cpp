@@ -113,13 +113,33 @@ int held_stop()
     return held == stop_signals.end() ? 0 : *held;
 }
 
-// No other signal is held while the handler runs: advance keeps them apart.
+// Every signal the program handles but the write timer's: held while any of its handlers
+// runs, so that of two that come together the kernel's first (the lower number) is the first
+// noted, as it is the one that would end the process by default; the timer must still
+// interrupt a restore written in a handler.
+sigset_t held_in_handlers()
+{
+    sigset_t held{};
+    (void)sigemptyset(&held);
+    for (const int signal_number : ending_signals)
+        (void)sigaddset(&held, signal_number);
+#if defined(SIGRTMIN)
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        (void)sigaddset(&held, signal_number);
+#endif
+    for (const int signal_number : stop_signals)
+        (void)sigaddset(&held, signal_number);
+    (void)sigaddset(&held, SIGCONT);
+    (void)sigaddset(&held, SIGWINCH);
+    return held;
+}
+
 void handle(int signal_number, void (*handler)(int), int flags)
 {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
-    (void)sigemptyset(&action.sa_mask);
+    action.sa_mask = held_in_handlers();
     (void)sigaction(signal_number, &action, nullptr);
 }
 
@@ -140,26 +160,48 @@ void set_stop_actions(void (*handler)(int))
     }
 }
 
+// Gives the restore to a child of its own, which waits in its write for as long as the line
+// stays stopped; the program goes on to its end. A write to a terminal holds the terminal's
+// write lock until all of it has gone, so the shell's next text waits behind it. The child
+// takes none of the terminal's signals, which its session's end or its keys send the whole
+// foreground job, and it may write from the background, where the shell takes the terminal
+// back meanwhile; should the terminal hang up instead, its write fails and it ends.
+void leave_restore_to_a_child()
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return;
+    for (const int signal_number : ending_signals)
+        handle(signal_number, SIG_DFL, 0);
+    handle(SIGALRM, SIG_DFL, 0);
+    for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+        handle(signal_number, SIG_IGN, 0);
+    sigset_t none{};
+    (void)sigemptyset(&none);
+    (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+    (void)write_padded(setup.restores.after_cut, 0, nullptr, nullptr);
+    _exit(0);
+}
+
 // The line has stalled past the wait: what the driver still holds of the program's output
 // would reach the terminal before the restore, if ever. It is discarded, and the restore after
 // a cut queued in its place, the first thing the terminal gets when the line resumes: its first
 // ESC cancels a sequence the discard cut, and it starts the shell's line on a line of its own.
-// Output stopped by flow control (Ctrl+S) takes nothing, not even into an empty queue: it is let
-// go for as long as the queueing takes, then stopped again. Only the terminal's foreground job
-// may do either; the program never waits past the deadline but for the queueing.
+// Output stopped by flow control (Ctrl+S) takes nothing, not even into an empty queue: a child
+// waits to write it. Only the terminal's foreground job does either; the program itself never
+// waits past the deadline but for the queueing.
 void queue_restore_in_place_of_held_output()
 {
     if (tcgetpgrp(STDOUT_FILENO) != getpgrp())
         return;
     (void)tcflush(STDOUT_FILENO, TCOFLUSH);
     pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    const bool flow_stopped = poll(&output, 1, 0) != 1;  // no room in an empty queue
-    if (flow_stopped)
-        (void)tcflow(STDOUT_FILENO, TCOON);
+    if (poll(&output, 1, 0) != 1) {  // no room in an empty queue
+        leave_restore_to_a_child();
+        return;
+    }
     Deadline brief(queue_milliseconds, queue_milliseconds);
     (void)write_padded(setup.restores.after_cut, 0, &brief, nullptr);
-    if (flow_stopped)
-        (void)tcflow(STDOUT_FILENO, TCOOFF);
 }
 
 // The rest of a cut sequence, `rest`, then the restore, each from where it stands, within the
@@ -312,7 +354,7 @@ void watch_signals(const TerminalRestores& restores)
     struct sigaction alarm {};
     alarm.sa_sigaction = on_alarm;
     alarm.sa_flags = SA_SIGINFO | SA_NODEFER;
-    (void)sigemptyset(&alarm.sa_mask);
+    alarm.sa_mask = held_in_handlers();
     (void)sigaction(SIGALRM, &alarm, nullptr);
     handle(SIGCONT, on_continue, SA_RESTART);
     handle(SIGWINCH, on_resize, SA_RESTART);

@@ -175,7 +175,9 @@ def clean_environment(**settings):
 # An escape sequence begun and not yet ended: ESC and intermediate bytes, or a control
 # sequence's introducer, parameters and intermediates, with no final byte yet.
 UNENDED_SEQUENCE = "\x1b(?:\\[[\x30-\x3f]*[\x20-\x2f]*|[\x20-\x2f]*)"
-_CANCELLED = re.compile(UNENDED_SEQUENCE + "(?=\x1b)")
+# Cancelled by an ESC: the control characters before it are carried out all the same, as
+# within any sequence (pyte would take the first of them for the sequence's end).
+_CANCELLED = re.compile(UNENDED_SEQUENCE + "(?=[\x00-\x1a\x1c-\x1f]*\x1b)")
 _UNENDED_AT_END = re.compile(UNENDED_SEQUENCE + "\\Z")
 
 
@@ -184,7 +186,7 @@ class Emulator:
     program writes as they come: UTF-8, or without `utf8` a single-byte character set.
 
     An ESC within an escape sequence cancels it and begins a new one, as in the parser of DEC's
-    terminals and of xterm. pyte would end the sequence there and show what follows the ESC as
+    terminals and of xterm, which carry out a control character (SI, CR) within it. pyte would end the sequence there and show what follows the ESC as
     text; a terminal sees that case whenever its driver discards output cut anywhere, as on
     the Ctrl+C that interrupts a frame's write, and a restore follows."""
 
