@@ -339,13 +339,13 @@ TEST(LineBytes, PadCharactersInTheirPlacesFromAnyByteIntoAnyBlock)
     ASSERT_TRUE(text.pad(2, '#'));
     const std::string line = "ab###cd##";
     ASSERT_EQ(text.size(), line.size());
+    const auto taken = [&text](std::size_t from, std::size_t room) {
+        std::array<char, 16> block{};
+        return std::string(block.data(), line_bytes_into(text.padded(), from, block.data(), room));
+    };
     for (std::size_t from = 0; from <= line.size(); ++from) {
-        for (std::size_t room : {1U, 2U, 4U, 9U, 16U}) {
-            std::array<char, 16> block{};
-            const std::size_t filled = line_bytes_into(text.padded(), from, block.data(), room);
-            EXPECT_EQ(std::string(block.data(), filled), line.substr(from, room))
-                << "from " << from << ", room " << room;
-        }
+        for (const std::size_t room : {1U, 2U, 4U, 9U, 16U})
+            EXPECT_EQ(taken(from, room), line.substr(from, room)) << from << ", " << room;
     }
 }
 
