@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,50 @@ TEST(Window, LastFrameOfAPassShowsColumnsOneTo79)
     EXPECT_EQ(lines[7][54], '\\');
     EXPECT_EQ(text_of(lines[0]), blank_line());
     EXPECT_EQ(text_of(lines[1]), blank_line());
+}
+
+// A countdown that counts the values it is given, and checks that each is one below the last.
+class CountedCountdown {
+public:
+    explicit CountedCountdown(std::int32_t start) : value_(start) {}
+    CountedCountdown& operator=(std::int32_t value)
+    {
+        by_one_ = by_one_ && value == value_ - 1;
+        value_ = value;
+        ++steps_;
+        return *this;
+    }
+    friend bool operator>(const CountedCountdown& countdown, std::int32_t bound)
+    {
+        return countdown.value_ > bound;
+    }
+    friend std::int32_t operator-(const CountedCountdown& countdown, std::int32_t amount)
+    {
+        return countdown.value_ - amount;
+    }
+    [[nodiscard]] std::int32_t value() const { return value_; }
+    [[nodiscard]] std::int64_t steps() const { return steps_; }
+    [[nodiscard]] bool by_one() const { return by_one_; }
+
+private:
+    std::int32_t value_;
+    std::int64_t steps_ = 0;
+    bool by_one_ = true;
+};
+
+// The pace is the countdown's steps, counted here rather than timed: a pause of 10,000,000
+// (every frame of the program's) takes as many, one at a time, down to 0; none is no pause.
+TEST(Pause, TakesAsManyStepsAsItIsGivenOneAtATime)
+{
+    EXPECT_EQ(pause_steps, 10'000'000);
+    const std::vector<std::int32_t> starts{0, 1, 2, 7, 100'000, pause_steps};
+    for (const std::int32_t start : starts) {
+        CountedCountdown countdown(start);
+        count_down(countdown);
+        EXPECT_EQ(countdown.steps(), start) << "from " << start;
+        EXPECT_EQ(countdown.value(), 0) << "from " << start;
+        EXPECT_TRUE(countdown.by_one()) << "from " << start;
+    }
 }
 
 // Keeps what the frame loop sends, in order: each frame's texts, then "<end of frame>"; the
