@@ -43,20 +43,21 @@ for where, text in (("terminal", text), ("pipe", piped.stdout)):
 """
 
 
+def expect_prompt_on_a_clean_terminal(test, received, utf8):
+    """What the shell writes next, on the line under the cursor, reads as text in normal
+    video, with the cursor shown and nothing of a frame on or below its line."""
+    screen = rendered(received + b"\r\n$ qxa0", utf8)
+    y = screen.cursor.y
+    test.assertEqual(screen.display[y:], ["$ qxa0".ljust(80)] + [" " * 80] * (23 - y),
+                     "\n".join(screen.display))
+    test.assertFalse(any(screen.buffer[y][x].reverse for x in range(6)), "in reverse video")
+    test.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
+
+
 class Interrupted(unittest.TestCase):
     def setUp(self):
         if WINE:
             self.skipTest("needs a POSIX pseudo-terminal and signals")
-
-    def expect_prompt_on_a_clean_terminal(self, received, utf8):
-        """What the shell writes next, on the line under the cursor, reads as text in normal
-        video, with the cursor shown and nothing of a frame on or below its line."""
-        screen = rendered(received + b"\r\n$ qxa0", utf8)
-        y = screen.cursor.y
-        self.assertEqual(screen.display[y:], ["$ qxa0".ljust(80)] + [" " * 80] * (23 - y),
-                         "\n".join(screen.display))
-        self.assertFalse(any(screen.buffer[y][x].reverse for x in range(6)), "in reverse video")
-        self.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
 
     def interrupted(self, term, locale, interrupt, delay, blocked):
         """One run, interrupted. At a moment of a frame: the program's own, with its pause,
@@ -79,7 +80,7 @@ class Interrupted(unittest.TestCase):
             expected_signal = signal.SIGINT if interrupt == b"\x03" else interrupt
             self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
             self.assertEqual(os.WTERMSIG(status), expected_signal)
-            self.expect_prompt_on_a_clean_terminal(run.received, utf8)
+            expect_prompt_on_a_clean_terminal(self, run.received, utf8)
 
     def test_interrupts_leave_the_terminal_clean(self):
         # Ctrl+C at moments spread over a frame, and Ctrl+C, SIGTERM and SIGHUP while the
@@ -105,6 +106,30 @@ class Interrupted(unittest.TestCase):
             self.assertLess(time.monotonic() - sent, 5.0)
             self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
             os.write(run.master, b"\x11")
+
+
+class StartedWithSignalsIgnored(unittest.TestCase):
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs POSIX signals")
+
+    def test_a_signal_the_shell_ignores_stays_ignored(self):
+        # A script's background job has SIGINT and SIGQUIT ignored: the program runs on after
+        # them, and a SIGTERM then ends it with its restore. Linux hands a process its lowest
+        # pending signal first, so a SIGINT that reached a handler would end it before the
+        # SIGTERM: the verdict hangs on no clock.
+        command = ["/bin/sh", "-c", "trap '' INT QUIT && exec \"$@\"", "sh", *SHORT_PAUSE_RUN]
+        with TerminalRun(command, LC_ALL="C", TERM="xterm-256color") as run:
+            run.read_frames(2)
+            os.kill(run.pid, signal.SIGINT)
+            os.kill(run.pid, signal.SIGQUIT)
+            run.read_frames(30)
+            self.assertEqual(os.waitpid(run.pid, os.WNOHANG), (0, 0), "ended by an ignored signal")
+            os.kill(run.pid, signal.SIGTERM)
+            status = run.wait_for_end()
+            self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+            self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
+            expect_prompt_on_a_clean_terminal(self, run.received, utf8=False)
 
 
 class StartedAsFromAnInteractiveShell(unittest.TestCase):
