@@ -176,6 +176,10 @@ def clean_environment(**settings):
 # sequence's introducer, parameters and intermediates, with no final byte yet.
 UNENDED_SEQUENCE = "\x1b(?:\\[[\x30-\x3f]*[\x20-\x2f]*|[\x20-\x2f]*)"
 _CANCELLED = re.compile(UNENDED_SEQUENCE + "(?=\x1b)")
+# A control character (but CAN, SUB and ESC) within a sequence, which the terminal carries out
+# there and then, the sequence going on after it: the SI of a restore that cut a frame's
+# ESC [ 5 C, for one.
+_CONTROLS_WITHIN = re.compile("(" + UNENDED_SEQUENCE + ")([\x00-\x17\x19\x1c-\x1f]+)")
 _UNENDED_AT_END = re.compile(UNENDED_SEQUENCE + "\\Z")
 
 
@@ -183,10 +187,11 @@ class Emulator:
     """A VT100-family terminal emulator, pyte's `screen` (80x24 unless given), fed the bytes a
     program writes as they come: UTF-8, or without `utf8` a single-byte character set.
 
-    An ESC within an escape sequence cancels it and begins a new one, as in the parser of DEC's
-    terminals and of xterm. pyte would end the sequence there and show what follows the ESC as
-    text; a terminal sees that case whenever its driver discards output cut anywhere, as on
-    the Ctrl+C that interrupts a frame's write, and a restore follows."""
+    An ESC within an escape sequence cancels it and begins a new one, and any other control
+    character there is carried out at once, as in the parser of DEC's terminals and of xterm.
+    pyte would end the sequence there and show what follows as text; a terminal sees that case
+    whenever its driver discards output cut anywhere, as on the Ctrl+C that interrupts a
+    frame's write, and a restore follows."""
 
     def __init__(self, utf8, screen=None):
         self.screen = screen or pyte.Screen(80, 24)
@@ -197,7 +202,11 @@ class Emulator:
 
     def feed(self, data, final=False):
         """`final`: the output has ended, and a character cut short shows as such."""
-        text = _CANCELLED.sub("", self.unended + self.decoder.decode(data, final))
+        text = self.unended + self.decoder.decode(data, final)
+        carried_out = None
+        while carried_out != text:  # the sequence may go on to another control
+            carried_out, text = text, _CONTROLS_WITHIN.sub(r"\2\1", text)
+        text = _CANCELLED.sub("", text)
         self.unended = ""
         if not final:
             unended = _UNENDED_AT_END.search(text)
@@ -541,6 +550,13 @@ def in_normal_character_set(screen):
     """Whether `screen` draws letters as letters: G0 shifted in (not after SO) and G0 the
     normal set (not the line-drawing one that ESC ( 0 designates)."""
     return screen.charset == 0 and screen.g0_charset == pyte.charsets.LAT1_MAP
+
+
+def restored(screen):
+    """Whether `screen` is back to what a shell expects after the program: the cursor shown,
+    the automatic margins on (the animation turns them off), normal characters and video."""
+    return (pyte.modes.DECTCEM in screen.mode and pyte.modes.DECAWM in screen.mode
+            and in_normal_character_set(screen) and not screen.cursor.attrs.reverse)
 
 
 def reversed_cells(screen):

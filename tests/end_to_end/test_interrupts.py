@@ -11,7 +11,7 @@ from pathlib import Path
 import pyte
 
 from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, READ_TIMEOUT, RUN, SHORT_PAUSE_RUN, WINE,
-                     TerminalRun, rendered, side_by_side)
+                     TerminalRun, in_normal_character_set, rendered, side_by_side)
 
 # The signals a program must get at their defaults, and not blocked.
 SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGPIPE, signal.SIGXFSZ)
@@ -52,6 +52,8 @@ def expect_prompt_on_a_clean_terminal(test, received, utf8):
                      "\n".join(screen.display))
     test.assertFalse(any(screen.buffer[y][x].reverse for x in range(6)), "in reverse video")
     test.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
+    test.assertIn(pyte.modes.DECAWM, screen.mode, "the automatic margins left off")
+    test.assertTrue(in_normal_character_set(screen), "left in the alternate character set")
 
 
 class Interrupted(unittest.TestCase):

@@ -7,9 +7,8 @@ import termios
 import time
 import unittest
 
-import pyte
 
-from harness import WINE, Job, in_normal_character_set, side_by_side
+from harness import WINE, Job, restored, side_by_side
 
 
 class ControlledJob(Job):
@@ -70,10 +69,6 @@ class JobControl(unittest.TestCase):
                                                      for locale in ("C", "C.UTF-8"))]
         cases += [{"term": "xterm-256color", "locale": "C", "delay": 0.0, "storm": series}
                   for series in range(4)]
-
-        def restored(screen):
-            return (pyte.modes.DECTCEM in screen.mode and in_normal_character_set(screen)
-                    and not screen.cursor.attrs.reverse)
 
         def trial(**case):
             with ControlledJob(case["term"], case["locale"]) as job:
