@@ -67,7 +67,12 @@ class Interrupted(unittest.TestCase):
         every frame). While its writes are blocked, in the middle of a frame: the program with
         the short pause, which gets there sooner, outside UTF-8 once the full blocks have been
         shown in reverse video (in UTF-8 nothing is)."""
-        with TerminalRun(SHORT_PAUSE_RUN if blocked else RUN, LC_ALL=locale, TERM=term) as run:
+        # The restore waits a quarter of a second for room, longer by what it takes at the
+        # line's speed: at 50 baud some seconds, in which this reader, on a loaded machine, is
+        # sure to drain the terminal. What is checked is the restore, not its wait.
+        program = SHORT_PAUSE_RUN if blocked else RUN
+        command = ["/bin/sh", "-c", 'stty 50 && exec "$@"', "sh", *program]
+        with TerminalRun(command, LC_ALL=locale, TERM=term) as run:
             utf8 = locale == "C.UTF-8"
             run.read_frames(FRAMES_PER_PASS - BLOCK_OFFSET + 1 if blocked and not utf8 else 12)
             if blocked:
