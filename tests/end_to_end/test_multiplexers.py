@@ -76,12 +76,17 @@ class InTmux(unittest.TestCase):
     def wait_for_frames(self, frames, count):
         """Waits until the pane shows a whole frame at least `count` frames after the one it
         shows now; what the program drew for a window as it was has then all been read."""
-        self.wait_for(lambda: self.shown_offset(frames) is not None, "a whole frame")
-        first = self.shown_offset(frames)
-        # Offsets count down a pass, and a pass is longer than `count`: any shown `count` to a
-        # pass after the first is a frame that came later.
-        self.wait_for(lambda: (first - (self.shown_offset(frames) or first)) % FRAMES_PER_PASS
-                      >= count, f"{count} frames more")
+        shown = []
+
+        def later():
+            # Offsets count down a pass, and a pass is longer than `count`: any shown `count`
+            # to a pass after the first is a frame that came later.
+            offset = self.shown_offset(frames)
+            if offset is not None and not shown:
+                shown.append(offset)
+            return offset is not None and (shown[0] - offset) % FRAMES_PER_PASS >= count
+
+        self.wait_for(later, f"{count} frames more than the first whole one")
 
     def wait_for(self, predicate, what):
         deadline = time.monotonic() + READ_TIMEOUT
