@@ -143,14 +143,17 @@ TEST(Frame, ShowsElevenTextsAsOneFrameThenEndsIt)
     DisplayLines lines = after_last_frame();
     play_frame(241, lines, console, 1);
 
-    std::vector<std::string> expected{std::string(banner), std::string(79, '_') + " "};
+    // At offset 241 only the picture's right end shows, at screen column 0 of rows 7 and 8.
+    std::vector<std::string> expected{"\n R.V.  *-  TYPE CONTROL C TO END\n",
+                                      std::string(79, '_') + " "};
     for (std::size_t row = 0; row < picture_row_count; ++row)
-        expected.emplace_back(text_of(lines[row]));
+        expected.emplace_back(blank_line());
+    expected[2 + 6][0] = '\\';
+    expected[2 + 7][0] = '/';
     expected.emplace_back(std::string(79, static_cast<char>(0xC4)));
     expected.emplace_back("<end of frame>");
     expected.emplace_back("<end>");
     EXPECT_EQ(console.calls(), expected);
-    EXPECT_EQ(lines[6][0], '\\');  // the window was filled for this frame's offset
 }
 
 }  // namespace
