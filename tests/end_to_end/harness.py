@@ -416,19 +416,24 @@ class PseudoTerminal:
 
     def wait_until_writes_block(self, pid=None):
         """Waits, not reading, until the program (`pid`, else the one started) sleeps in a
-        write because the terminal's buffer is full: on Linux, until its state says it sleeps;
-        elsewhere for a second."""
-        stat = Path(f"/proc/{pid or self.pid}/stat")
-        if not stat.exists():
-            time.sleep(1.0)
-            return
-        deadline = time.monotonic() + READ_TIMEOUT
-        asleep = 0
-        while asleep < 2:  # twice in a row: not a moment's wait for the processor
-            if time.monotonic() > deadline:
-                raise AssertionError("the program's writes never blocked")
-            time.sleep(0.02)
-            asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
+        write because the terminal's buffer is full (see wait_until_writes_block)."""
+        wait_until_writes_block(pid or self.pid)
+
+
+def wait_until_writes_block(pid):
+    """Waits until the process `pid` sleeps, in a write or a wait for room, because no one
+    reads what it writes: on Linux, until its state says it sleeps; elsewhere for a second."""
+    stat = Path(f"/proc/{pid}/stat")
+    if not stat.exists():
+        time.sleep(1.0)
+        return
+    deadline = time.monotonic() + READ_TIMEOUT
+    asleep = 0
+    while asleep < 2:  # twice in a row: not a moment's wait for the processor
+        if time.monotonic() > deadline:
+            raise AssertionError("the program's writes never blocked")
+        time.sleep(0.02)
+        asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
 
 
 class _Output(Reader):
