@@ -3,8 +3,8 @@
 // Checked without a clock, so a main that passed a shorter pause fails on any machine.
 // SPDX-License-Identifier: MIT
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "console.hpp"
 #include "frame_loop.hpp"
@@ -32,8 +32,8 @@ void run_animation(Console& console, std::int32_t steps)
     constexpr std::int32_t shipped_steps = 10'000'000;
     const bool ours = &console == &process_console();
     if (steps != shipped_steps || !ours) {
-        (void)std::fprintf(stderr, "main passed %ld steps (want %ld)%s\n", static_cast<long>(steps),
-                           static_cast<long>(shipped_steps), ours ? "" : " and another console");
+        std::cerr << "main passed " << steps << " steps (want " << shipped_steps << ")"
+                  << (ours ? "" : " and another console") << '\n';
         std::exit(EXIT_FAILURE);
     }
     std::exit(EXIT_SUCCESS);
