@@ -105,7 +105,7 @@ class Interrupted(unittest.TestCase):
         with TerminalRun(SHORT_PAUSE_RUN, LC_ALL="C", TERM="xterm-256color") as run:
             run.read_frames(2)
             os.write(run.master, b"\x13")
-            time.sleep(1.0)  # the program's writes block meanwhile
+            run.wait_until_writes_block()
             os.kill(run.pid, signal.SIGTERM)
             sent = time.monotonic()
             status = run.wait_for_end()

@@ -241,7 +241,8 @@ class LinesAndSizes(unittest.TestCase):
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 os.write(job.master, b"\x1a")
                 self.assertTrue(job.stopped(), "not stopped by Ctrl+Z: " + job.describe())
-                job.read_for(0.1)  # the restore
+                self.assertTrue(job.wait_for(lambda: restored(job.screen)),
+                                "not restored by the stop: " + job.describe())
                 job.resize(60, COLUMNS)
                 # A shell's report of the stop starts on a line of its own.
                 job.emulator.feed("".join("\r\n" + line for line in shell).encode())
