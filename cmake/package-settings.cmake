@@ -25,12 +25,17 @@ endif()
 
 # Every file and archive gets the time of the last commit, so that one commit gives the same
 # packages wherever and whenever it is built. A SOURCE_DATE_EPOCH already set (by a
-# distribution's build) is left as it is. Without the history (an unpacked source release) the
-# commit's time is the one git archive wrote into source-date-epoch.txt.
+# distribution's build) is left as it is. Git is asked only in the project's own clone; without
+# it (an unpacked source release, also one inside another project's clone, whose last commit is
+# not this one) the commit's time is the one git archive wrote into source-date-epoch.txt.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND git -C "${CPACK_LOCOMOTIVE_SOURCE_DIR}" log -1 --format=%ct
-        OUTPUT_VARIABLE last_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(NOT last_commit_time MATCHES "^[0-9]+$")
+    include("${CPACK_LOCOMOTIVE_SOURCE_DIR}/cmake/own-clone.cmake")
+    locomotive_own_clone("${CPACK_LOCOMOTIVE_SOURCE_DIR}" clone)
+    set(last_commit_time)
+    if(clone)
+        execute_process(COMMAND git -C "${CPACK_LOCOMOTIVE_SOURCE_DIR}" log -1 --format=%ct
+            OUTPUT_VARIABLE last_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    else()
         file(STRINGS "${CPACK_LOCOMOTIVE_SOURCE_DIR}/cmake/source-date-epoch.txt" last_commit_time
             LIMIT_COUNT 1)
     endif()

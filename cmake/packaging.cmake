@@ -81,6 +81,18 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # runtime dependencies from dpkg-shlibdeps
 
     set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    # Installed where the package says, not wherever its installer asks (CPack's default).
+    set(CPACK_PACKAGE_RELOCATABLE OFF)
+    set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+    # The project's own changelog, as the spec that builds from the source release has it too.
+    set(CPACK_RPM_PACKAGE_RELEASE 1)
+    include(${CMAKE_CURRENT_LIST_DIR}/rpm-changelog.cmake)
+    locomotive_rpm_changelog(${PROJECT_SOURCE_DIR}/packaging/changelog
+        ${CPACK_RPM_PACKAGE_RELEASE} rpm_changelog)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog "${rpm_changelog}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/packaging/changelog)
+    set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
     set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")

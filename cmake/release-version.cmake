@@ -1,5 +1,6 @@
 # Checks that the texts that name the release name the project's version: the Debian changelog's
-# last entry, the NEWS file's first heading and the manual page's header line.
+# last entry, the NEWS file's first heading, the manual page's header line and the RPM spec's
+# version; and that the spec's changelog is the Debian changelog's.
 # usage: cmake -DVERSION=... -DSOURCE_DIR=... -P release-version.cmake
 # SPDX-License-Identifier: MIT
 string(REPLACE "." "\\." version "${VERSION}")
@@ -7,7 +8,8 @@ string(REPLACE "." "\\." version "${VERSION}")
 set(checks
     "packaging/changelog" "^locomotive \\(${version}\\) " "^locomotive \\("
     "NEWS" "^locomotive ${version} " "^locomotive [0-9]"
-    "man/locomotive.6" "^\\.TH .*\"locomotive ${version}\"" "^\\.TH ")
+    "man/locomotive.6" "^\\.TH .*\"locomotive ${version}\"" "^\\.TH "
+    "packaging/locomotive.spec" "^Version: +${version}$" "^Version:")
 set(failures)
 while(checks)
     list(POP_FRONT checks file expected kind)
@@ -16,8 +18,25 @@ while(checks)
         list(APPEND failures "${file}: '${lines}' does not name version ${VERSION}")
     endif()
 endwhile()
+# The spec's changelog is packaging/changelog's, each version with the spec's release.
+include(${CMAKE_CURRENT_LIST_DIR}/rpm-changelog.cmake)
+file(READ "${SOURCE_DIR}/packaging/locomotive.spec" spec)
+string(REGEX MATCH "\nRelease: +([0-9]+)\n" release "${spec}")
+locomotive_rpm_changelog("${SOURCE_DIR}/packaging/changelog" "${CMAKE_MATCH_1}" wanted)
+string(FIND "${spec}" "\n%changelog\n" at)
+if(at LESS 0)
+    list(APPEND failures "packaging/locomotive.spec: no %changelog")
+else()
+    math(EXPR at "${at} + 12")
+    string(SUBSTRING "${spec}" ${at} -1 spec_changelog)
+    if(NOT spec_changelog STREQUAL wanted)
+        list(APPEND failures "packaging/locomotive.spec: its %changelog is not packaging/changelog's:"
+                             "\n${wanted}")
+    endif()
+endif()
 if(failures)
     list(JOIN failures "\n" failures)
     message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "packaging/changelog, NEWS and man/locomotive.6 name version ${VERSION}")
+message(STATUS "packaging/changelog, NEWS, man/locomotive.6 and packaging/locomotive.spec name "
+               "version ${VERSION}; the spec's changelog is packaging/changelog's")

@@ -4,16 +4,9 @@
 # order: the same bytes from any clone of the commit. Changes not committed are left out.
 # SPDX-License-Identifier: MIT
 set(sources "${CPACK_LOCOMOTIVE_SOURCE_DIR}")
-execute_process(COMMAND git -C "${sources}" rev-parse --show-toplevel
-    OUTPUT_VARIABLE clone OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_clone ERROR_QUIET)
-if(NOT no_clone)
-    get_filename_component(clone "${clone}" REALPATH)
-    get_filename_component(sources_path "${sources}" REALPATH)
-    if(NOT clone STREQUAL sources_path)
-        set(no_clone ON)  # the sources lie inside another project's clone
-    endif()
-endif()
-if(no_clone)
+include("${sources}/cmake/own-clone.cmake")
+locomotive_own_clone("${sources}" clone)
+if(NOT clone)
     message(FATAL_ERROR "The source release is made from a git clone of the project (Debian and "
                         "Ubuntu: apt-get install git): it holds the files the last commit tracks. "
                         "${sources} is none; an unpacked source release is one already")

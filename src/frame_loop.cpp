@@ -35,8 +35,7 @@ FrameTexts frame_texts(const DisplayLines& display_lines)
 {
     // volatile keeps every step: the countdown has no effect but the time it takes.
     volatile std::int32_t countdown = steps;
-    while (countdown > 0)
-        countdown = countdown - 1;
+    count_down(countdown);
 }
 
 void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console& console,

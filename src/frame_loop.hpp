@@ -26,6 +26,15 @@ void fill_window(std::int32_t scroll_offset, DisplayLines& display_lines);
 // The texts of a frame showing `display_lines`: banner, ruler, the display lines, rail line.
 FrameTexts frame_texts(const DisplayLines& display_lines);
 
+// Counts `countdown` down to 0 by ones: the pause's loop, which a test also runs on a counter
+// that keeps its steps.
+template <typename Countdown>
+void count_down(Countdown& countdown)
+{
+    while (countdown > 0)
+        countdown = countdown - 1;
+}
+
 // Counts down from `steps` to 0: the only pacing of the animation.
 void pause_countdown(std::int32_t steps);
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,50 @@ TEST(Window, LastFrameOfAPassShowsColumnsOneTo79)
     EXPECT_EQ(text_of(lines[1]), blank_line());
 }
 
+// A countdown that counts the values it is given, and checks that each is one below the last.
+class CountedCountdown {
+public:
+    explicit CountedCountdown(std::int32_t start) : value_(start) {}
+    CountedCountdown& operator=(std::int32_t value)
+    {
+        by_one_ = by_one_ && value == value_ - 1;
+        value_ = value;
+        ++steps_;
+        return *this;
+    }
+    friend bool operator>(const CountedCountdown& countdown, std::int32_t bound)
+    {
+        return countdown.value_ > bound;
+    }
+    friend std::int32_t operator-(const CountedCountdown& countdown, std::int32_t amount)
+    {
+        return countdown.value_ - amount;
+    }
+    [[nodiscard]] std::int32_t value() const { return value_; }
+    [[nodiscard]] std::int64_t steps() const { return steps_; }
+    [[nodiscard]] bool by_one() const { return by_one_; }
+
+private:
+    std::int32_t value_;
+    std::int64_t steps_ = 0;
+    bool by_one_ = true;
+};
+
+// The pace is the countdown's steps, counted here rather than timed: a pause of 10,000,000
+// (every frame of the program's) takes as many, one at a time, down to 0; none is no pause.
+TEST(Pause, TakesAsManyStepsAsItIsGivenOneAtATime)
+{
+    EXPECT_EQ(pause_steps, 10'000'000);
+    const std::vector<std::int32_t> starts{0, 1, 2, 7, 100'000, pause_steps};
+    for (const std::int32_t start : starts) {
+        CountedCountdown countdown(start);
+        count_down(countdown);
+        EXPECT_EQ(countdown.steps(), start) << "from " << start;
+        EXPECT_EQ(countdown.value(), 0) << "from " << start;
+        EXPECT_TRUE(countdown.by_one()) << "from " << start;
+    }
+}
+
 // Keeps what the frame loop sends, in order: each frame's texts, then "<end of frame>"; the
 // end as the text "<end>".
 class RecordingConsole final : public Console {
@@ -98,14 +143,17 @@ TEST(Frame, ShowsElevenTextsAsOneFrameThenEndsIt)
     DisplayLines lines = after_last_frame();
     play_frame(241, lines, console, 1);
 
-    std::vector<std::string> expected{std::string(banner), std::string(79, '_') + " "};
+    // At offset 241 only the picture's right end shows, at screen column 0 of rows 7 and 8.
+    std::vector<std::string> expected{"\n R.V.  *-  TYPE CONTROL C TO END\n",
+                                      std::string(79, '_') + " "};
     for (std::size_t row = 0; row < picture_row_count; ++row)
-        expected.emplace_back(text_of(lines[row]));
+        expected.emplace_back(blank_line());
+    expected[2 + 6][0] = '\\';
+    expected[2 + 7][0] = '/';
     expected.emplace_back(std::string(79, static_cast<char>(0xC4)));
     expected.emplace_back("<end of frame>");
     expected.emplace_back("<end>");
     EXPECT_EQ(console.calls(), expected);
-    EXPECT_EQ(lines[6][0], '\\');  // the window was filled for this frame's offset
 }
 
 }  // namespace

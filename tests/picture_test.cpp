@@ -50,12 +50,15 @@ TEST(Picture, EachRowIsDrawnBetweenItsFirstAndLastNonBlankColumn)
 
 TEST(Picture, UsesTheseAsciiCharactersAndEveryDrawingGlyph)
 {
-    // Any other character does not compile; this catches one lost or one added.
+    // Any other character does not compile; this catches one lost or one added, and a glyph
+    // given another code page 437 byte: the drawing glyphs' bytes are written out, not taken
+    // from the table the picture is built with.
     std::set<char> expected;
     for (const char c : std::string_view(" -./\\12<>_|"))
         expected.insert(c);
-    for (const Glyph& glyph : drawing_glyphs)
-        expected.insert(static_cast<char>(glyph.cp437));
+    // ─ │ ┌ ┐ └ ┘ ═ ▒ █
+    for (const char c : std::string_view("\xC4\xB3\xDA\xBF\xC0\xD9\xCD\xB1\xDB"))
+        expected.insert(c);
     std::set<char> used;
     for (const PictureRow& row : picture_rows)
         used.insert(row.begin(), row.end());

@@ -575,11 +575,13 @@ TEST(ScreenUpdate, ChoosesTheFewestBytes)
     for (std::size_t column = 0; column < window_width; ++column)
         full += static_cast<char>('a' + column % 26);
     const std::string full_shifted = "Z" + full.substr(0, window_width - 1);
+    const Features no_insert{true, true, true, true, true, ""};
     struct Case {
         std::string_view what;
         SmallFrame before;
         SmallFrame after;
         std::string expected;
+        Features features = {true, true, true, true, true, "\033[1@"};  // xterm's
     };
     // Display line 1 is screen row 4; the cursor rests on row 13.
     const std::vector<Case> cases{
@@ -597,6 +599,11 @@ TEST(ScreenUpdate, ChoosesTheFewestBytes)
          "\033[9A\033[11GX\033[32GX\033[9B\r"},
         // Then ich and the new character; a backspace as short as a carriage return.
         {"a shifted line", {{"abcdef"}}, {{"Zabcdef"}}, "\033[9A\033[1@Z\033[9B\b"},
+        {"a shifted line where the terminal cannot insert: rewritten",
+         {{"abcdef"}},
+         {{"Zabcdef"}},
+         "\033[9AZabcdef\033[9B\r",
+         no_insert},
         // What the shift pushes into column 79 is erased.
         {"a shifted full line",
          {{full}},
@@ -609,14 +616,8 @@ TEST(ScreenUpdate, ChoosesTheFewestBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(update(c.before, c.after), c.expected);
+        EXPECT_EQ(update(c.before, c.after, c.features), c.expected);
     }
-}
-
-TEST(ScreenUpdate, TerminalWithoutInsertRewritesTheLine)
-{
-    const Features no_insert{true, true, true, true, true, ""};
-    EXPECT_EQ(update({{"abcdef"}}, {{"Zabcdef"}}, no_insert), "\033[9AZabcdef\033[9B\r");
 }
 
 TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
@@ -686,19 +687,19 @@ TEST(ScreenUpdate, UpdatesFindTheFrameWhereTheTerminalMovedItWithTheCursor)
     // A terminal that resizes before it has read an update moves the frame and the cursor
     // with the lines it pulls back from its history: the update, sent for the screen as it
     // was, still draws the frame's cells, below those lines, and leaves them as they were.
-    {
-        SCOPED_TRACE("xterm-like");
-        expect_updates_follow_the_frame({true, true, true, true, true, "\033[1@"}, Encoding::utf8);
-    }
-    {
-        SCOPED_TRACE("tmux-like");
-        expect_updates_follow_the_frame({true, true, true, true, true, "\033[@", "\033M"},
-                                        Encoding::terminal_glyphs);
-    }
-    {
-        SCOPED_TRACE("vt100-like");
-        expect_updates_follow_the_frame({false, true, true, true, true, ""},
-                                        Encoding::terminal_glyphs);
+    struct Case {
+        std::string_view what;
+        Features features;
+        Encoding encoding;
+    };
+    const std::vector<Case> cases{
+        {"xterm-like", {true, true, true, true, true, "\033[1@"}, Encoding::utf8},
+        {"tmux-like", {true, true, true, true, true, "\033[@", "\033M"}, Encoding::terminal_glyphs},
+        {"vt100-like", {false, true, true, true, true, ""}, Encoding::terminal_glyphs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_updates_follow_the_frame(c.features, c.encoding);
     }
 }
 

@@ -175,9 +175,11 @@ def clean_environment(**settings):
 # An escape sequence begun and not yet ended: ESC and intermediate bytes, or a control
 # sequence's introducer, parameters and intermediates, with no final byte yet.
 UNENDED_SEQUENCE = "\x1b(?:\\[[\x30-\x3f]*[\x20-\x2f]*|[\x20-\x2f]*)"
-# Cancelled by an ESC: the control characters before it are carried out all the same, as
-# within any sequence (pyte would take the first of them for the sequence's end).
-_CANCELLED = re.compile(UNENDED_SEQUENCE + "(?=[\x00-\x1a\x1c-\x1f]*\x1b)")
+_CANCELLED = re.compile(UNENDED_SEQUENCE + "(?=\x1b)")
+# A control character (but CAN, SUB and ESC) within a sequence, which the terminal carries out
+# there and then, the sequence going on after it: the SI of a restore that cut a frame's
+# ESC [ 5 C, for one.
+_CONTROLS_WITHIN = re.compile("(" + UNENDED_SEQUENCE + ")([\x00-\x17\x19\x1c-\x1f]+)")
 _UNENDED_AT_END = re.compile(UNENDED_SEQUENCE + "\\Z")
 
 
@@ -185,10 +187,11 @@ class Emulator:
     """A VT100-family terminal emulator, pyte's `screen` (80x24 unless given), fed the bytes a
     program writes as they come: UTF-8, or without `utf8` a single-byte character set.
 
-    An ESC within an escape sequence cancels it and begins a new one, as in the parser of DEC's
-    terminals and of xterm, which carry out a control character (SI, CR) within it. pyte would end the sequence there and show what follows the ESC as
-    text; a terminal sees that case whenever its driver discards output cut anywhere, as on
-    the Ctrl+C that interrupts a frame's write, and a restore follows."""
+    An ESC within an escape sequence cancels it and begins a new one, and any other control
+    character there is carried out at once, as in the parser of DEC's terminals and of xterm.
+    pyte would end the sequence there and show what follows as text; a terminal sees that case
+    whenever its driver discards output cut anywhere, as on the Ctrl+C that interrupts a
+    frame's write, and a restore follows."""
 
     def __init__(self, utf8, screen=None):
         self.screen = screen or pyte.Screen(80, 24)
@@ -199,7 +202,11 @@ class Emulator:
 
     def feed(self, data, final=False):
         """`final`: the output has ended, and a character cut short shows as such."""
-        text = _CANCELLED.sub("", self.unended + self.decoder.decode(data, final))
+        text = self.unended + self.decoder.decode(data, final)
+        carried_out = None
+        while carried_out != text:  # the sequence may go on to another control
+            carried_out, text = text, _CONTROLS_WITHIN.sub(r"\2\1", text)
+        text = _CANCELLED.sub("", text)
         self.unended = ""
         if not final:
             unended = _UNENDED_AT_END.search(text)
@@ -409,19 +416,24 @@ class PseudoTerminal:
 
     def wait_until_writes_block(self, pid=None):
         """Waits, not reading, until the program (`pid`, else the one started) sleeps in a
-        write because the terminal's buffer is full: on Linux, until its state says it sleeps;
-        elsewhere for a second."""
-        stat = Path(f"/proc/{pid or self.pid}/stat")
-        if not stat.exists():
-            time.sleep(1.0)
-            return
-        deadline = time.monotonic() + READ_TIMEOUT
-        asleep = 0
-        while asleep < 2:  # twice in a row: not a moment's wait for the processor
-            if time.monotonic() > deadline:
-                raise AssertionError("the program's writes never blocked")
-            time.sleep(0.02)
-            asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
+        write because the terminal's buffer is full (see wait_until_writes_block)."""
+        wait_until_writes_block(pid or self.pid)
+
+
+def wait_until_writes_block(pid):
+    """Waits until the process `pid` sleeps, in a write or a wait for room, because no one
+    reads what it writes: on Linux, until its state says it sleeps; elsewhere for a second."""
+    stat = Path(f"/proc/{pid}/stat")
+    if not stat.exists():
+        time.sleep(1.0)
+        return
+    deadline = time.monotonic() + READ_TIMEOUT
+    asleep = 0
+    while asleep < 2:  # twice in a row: not a moment's wait for the processor
+        if time.monotonic() > deadline:
+            raise AssertionError("the program's writes never blocked")
+        time.sleep(0.02)
+        asleep = asleep + 1 if stat.read_text().rsplit(") ", 1)[1][0] == "S" else 0
 
 
 class _Output(Reader):
@@ -543,6 +555,13 @@ def in_normal_character_set(screen):
     """Whether `screen` draws letters as letters: G0 shifted in (not after SO) and G0 the
     normal set (not the line-drawing one that ESC ( 0 designates)."""
     return screen.charset == 0 and screen.g0_charset == pyte.charsets.LAT1_MAP
+
+
+def restored(screen):
+    """Whether `screen` is back to what a shell expects after the program: the cursor shown,
+    the automatic margins on (the animation turns them off), normal characters and video."""
+    return (pyte.modes.DECTCEM in screen.mode and pyte.modes.DECAWM in screen.mode
+            and in_normal_character_set(screen) and not screen.cursor.attrs.reverse)
 
 
 def reversed_cells(screen):

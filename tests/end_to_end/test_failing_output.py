@@ -10,13 +10,12 @@ import subprocess
 import sys
 import tempfile
 import termios
-import time
 import unittest
 from pathlib import Path
 
 from harness import (READ_TIMEOUT, SHORT_PAUSE_RUN, WINE, Reader, clean_environment,
-                     dumb_terminal_frames,
-                     expected_frame, offsets, side_by_side)
+                     dumb_terminal_frames, expected_frame, offsets, side_by_side,
+                     wait_until_writes_block)
 
 # In the C locale a frame through a pipe or into a file is 836 bytes and its form feed.
 FRAME_SIZE = 837
@@ -244,43 +243,37 @@ class WhenOutputIsNonBlocking(unittest.TestCase):
             self.skipTest("POSIX faults")
 
     @staticmethod
-    def read_slowly(fd, count):
-        """`count` bytes, with two pauses long enough for the output to fill up."""
+    def read_slowly(fd, count, pid):
+        """`count` bytes, stopping twice until the output is full and the program waits."""
         output = Reader(fd)
         data = output.read(count // 3)
-        time.sleep(0.7)
+        wait_until_writes_block(pid)
         data += output.read(count // 3)
-        time.sleep(0.7)
+        wait_until_writes_block(pid)
         return data + output.read(count - len(data))
 
-    def test_a_pipe(self):
-        readable, writable = os.pipe()
-        fcntl.fcntl(writable, fcntl.F_SETFL, fcntl.fcntl(writable, fcntl.F_GETFL) | os.O_NONBLOCK)
-        process = subprocess.Popen(SHORT_PAUSE_RUN, stdout=writable,
-                                   env=clean_environment(LC_ALL="C"))
-        os.close(writable)
-        try:
-            want = whole_frames(b"\0" * 150 * FRAME_SIZE)
-            self.assertEqual(self.read_slowly(readable, len(want)), want)
-        finally:
-            process.kill()
-            process.wait()
-            os.close(readable)
-
-    def test_a_terminal(self):
-        # A dumb terminal gets the frames as they are, one after another.
-        master, slave = pty.openpty()
-        fcntl.fcntl(slave, fcntl.F_SETFL, fcntl.fcntl(slave, fcntl.F_GETFL) | os.O_NONBLOCK)
-        process = subprocess.Popen(SHORT_PAUSE_RUN, stdout=slave,
-                                   env=clean_environment(LC_ALL="C", TERM="dumb"))
-        os.close(slave)
-        try:
-            want = dumb_terminal_frames(150)
-            self.assertEqual(self.read_slowly(master, len(want)), want)
-        finally:
-            process.kill()
-            process.wait()
-            os.close(master)
+    def test_the_program_waits_for_room(self):
+        # A pipe gets whole frames, each with its clear; a dumb terminal the frames as they
+        # are, one after another.
+        cases = [("pipe", os.pipe, {"LC_ALL": "C"},
+                  lambda: whole_frames(b"\0" * 150 * FRAME_SIZE)),
+                 ("terminal", pty.openpty, {"LC_ALL": "C", "TERM": "dumb"},
+                  lambda: dumb_terminal_frames(150))]
+        for output, opened, env, frames in cases:
+            with self.subTest(output=output):
+                readable, writable = opened()
+                flags = fcntl.fcntl(writable, fcntl.F_GETFL)
+                fcntl.fcntl(writable, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+                process = subprocess.Popen(SHORT_PAUSE_RUN, stdout=writable,
+                                           env=clean_environment(**env))
+                os.close(writable)
+                try:
+                    want = frames()
+                    self.assertEqual(self.read_slowly(readable, len(want), process.pid), want)
+                finally:
+                    process.kill()
+                    process.wait()
+                    os.close(readable)
 
 
 class OnWindowsRedirected(unittest.TestCase):

@@ -11,7 +11,7 @@ from pathlib import Path
 import pyte
 
 from harness import (BLOCK_OFFSET, FRAMES_PER_PASS, READ_TIMEOUT, RUN, SHORT_PAUSE_RUN, WINE,
-                     TerminalRun, rendered, side_by_side)
+                     TerminalRun, in_normal_character_set, rendered, side_by_side)
 
 # The signals a program must get at their defaults, and not blocked.
 SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGPIPE, signal.SIGXFSZ)
@@ -43,20 +43,23 @@ for where, text in (("terminal", text), ("pipe", piped.stdout)):
 """
 
 
+def expect_prompt_on_a_clean_terminal(test, received, utf8):
+    """What the shell writes next, on the line under the cursor, reads as text in normal
+    video, with the cursor shown and nothing of a frame on or below its line."""
+    screen = rendered(received + b"\r\n$ qxa0", utf8)
+    y = screen.cursor.y
+    test.assertEqual(screen.display[y:], ["$ qxa0".ljust(80)] + [" " * 80] * (23 - y),
+                     "\n".join(screen.display))
+    test.assertFalse(any(screen.buffer[y][x].reverse for x in range(6)), "in reverse video")
+    test.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
+    test.assertIn(pyte.modes.DECAWM, screen.mode, "the automatic margins left off")
+    test.assertTrue(in_normal_character_set(screen), "left in the alternate character set")
+
+
 class Interrupted(unittest.TestCase):
     def setUp(self):
         if WINE:
             self.skipTest("needs a POSIX pseudo-terminal and signals")
-
-    def expect_prompt_on_a_clean_terminal(self, received, utf8):
-        """What the shell writes next, on the line under the cursor, reads as text in normal
-        video, with the cursor shown and nothing of a frame on or below its line."""
-        screen = rendered(received + b"\r\n$ qxa0", utf8)
-        y = screen.cursor.y
-        self.assertEqual(screen.display[y:], ["$ qxa0".ljust(80)] + [" " * 80] * (23 - y),
-                         "\n".join(screen.display))
-        self.assertFalse(any(screen.buffer[y][x].reverse for x in range(6)), "in reverse video")
-        self.assertIn(pyte.modes.DECTCEM, screen.mode, "the cursor left hidden")
 
     def interrupted(self, term, locale, interrupt, delay, blocked):
         """One run, interrupted. At a moment of a frame: the program's own, with its pause,
@@ -64,7 +67,12 @@ class Interrupted(unittest.TestCase):
         every frame). While its writes are blocked, in the middle of a frame: the program with
         the short pause, which gets there sooner, outside UTF-8 once the full blocks have been
         shown in reverse video (in UTF-8 nothing is)."""
-        with TerminalRun(SHORT_PAUSE_RUN if blocked else RUN, LC_ALL=locale, TERM=term) as run:
+        # The restore waits a quarter of a second for room, longer by what it takes at the
+        # line's speed: at 50 baud some seconds, in which this reader, on a loaded machine, is
+        # sure to drain the terminal. What is checked is the restore, not its wait.
+        program = SHORT_PAUSE_RUN if blocked else RUN
+        command = ["/bin/sh", "-c", 'stty 50 && exec "$@"', "sh", *program]
+        with TerminalRun(command, LC_ALL=locale, TERM=term) as run:
             utf8 = locale == "C.UTF-8"
             run.read_frames(FRAMES_PER_PASS - BLOCK_OFFSET + 1 if blocked and not utf8 else 12)
             if blocked:
@@ -79,7 +87,7 @@ class Interrupted(unittest.TestCase):
             expected_signal = signal.SIGINT if interrupt == b"\x03" else interrupt
             self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
             self.assertEqual(os.WTERMSIG(status), expected_signal)
-            self.expect_prompt_on_a_clean_terminal(run.received, utf8)
+            expect_prompt_on_a_clean_terminal(self, run.received, utf8)
 
     def test_interrupts_leave_the_terminal_clean(self):
         # Ctrl+C at moments spread over a frame, and Ctrl+C, SIGTERM and SIGHUP while the
@@ -97,7 +105,7 @@ class Interrupted(unittest.TestCase):
         with TerminalRun(SHORT_PAUSE_RUN, LC_ALL="C", TERM="xterm-256color") as run:
             run.read_frames(2)
             os.write(run.master, b"\x13")
-            time.sleep(1.0)  # the program's writes block meanwhile
+            run.wait_until_writes_block()
             os.kill(run.pid, signal.SIGTERM)
             sent = time.monotonic()
             status = run.wait_for_end()
@@ -105,6 +113,30 @@ class Interrupted(unittest.TestCase):
             self.assertLess(time.monotonic() - sent, 5.0)
             self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
             os.write(run.master, b"\x11")
+
+
+class StartedWithSignalsIgnored(unittest.TestCase):
+    def setUp(self):
+        if WINE:
+            self.skipTest("needs POSIX signals")
+
+    def test_a_signal_the_shell_ignores_stays_ignored(self):
+        # A script's background job has SIGINT and SIGQUIT ignored: the program runs on after
+        # them, and a SIGTERM then ends it with its restore. Linux hands a process its lowest
+        # pending signal first, so a SIGINT that reached a handler would end it before the
+        # SIGTERM: the verdict hangs on no clock.
+        command = ["/bin/sh", "-c", "trap '' INT QUIT && exec \"$@\"", "sh", *SHORT_PAUSE_RUN]
+        with TerminalRun(command, LC_ALL="C", TERM="xterm-256color") as run:
+            run.read_frames(2)
+            os.kill(run.pid, signal.SIGINT)
+            os.kill(run.pid, signal.SIGQUIT)
+            run.read_frames(30)
+            self.assertEqual(os.waitpid(run.pid, os.WNOHANG), (0, 0), "ended by an ignored signal")
+            os.kill(run.pid, signal.SIGTERM)
+            status = run.wait_for_end()
+            self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+            self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
+            expect_prompt_on_a_clean_terminal(self, run.received, utf8=False)
 
 
 class StartedAsFromAnInteractiveShell(unittest.TestCase):

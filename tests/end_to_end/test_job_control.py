@@ -7,13 +7,18 @@ import termios
 import time
 import unittest
 
-import pyte
 
-from harness import WINE, Job, in_normal_character_set, side_by_side
+from harness import RUN, WINE, Job, restored, side_by_side
 
 
 class ControlledJob(Job):
     """The program as the foreground job of the harness's shell, ended as a user does."""
+
+    def __init__(self, term, locale):
+        # A stop's restore waits a quarter of a second for room, longer by what it takes at the
+        # line's speed: at 50 baud some seconds, in which this reader, on a loaded machine, is
+        # sure to drain the terminal. What is checked is the restore, not its wait.
+        super().__init__(term, locale, run=["/bin/sh", "-c", 'stty 50 && exec "$@"', "sh", *RUN])
 
     def interrupt(self):
         """Ctrl+C typed: the shell's status for the program."""
@@ -70,10 +75,6 @@ class JobControl(unittest.TestCase):
                                                      for locale in ("C", "C.UTF-8"))]
         cases += [{"term": "xterm-256color", "locale": "C", "delay": 0.0, "storm": series}
                   for series in range(4)]
-
-        def restored(screen):
-            return (pyte.modes.DECTCEM in screen.mode and in_normal_character_set(screen)
-                    and not screen.cursor.attrs.reverse)
 
         def trial(**case):
             with ControlledJob(case["term"], case["locale"]) as job:

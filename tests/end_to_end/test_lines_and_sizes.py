@@ -17,7 +17,8 @@ from pathlib import Path
 import pyte
 
 from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Emulator, Job, Terminal,
-                     TerminalRun, frame_screens, rendered, side_by_side, whole_frame_shown)
+                     TerminalRun, frame_screens, rendered, restored, side_by_side,
+                     whole_frame_shown)
 
 # The fastest line speed the tests set: termios' highest, but for qemu-user, which passes no
 # speed above 460,800 on to the program it runs.
@@ -156,17 +157,20 @@ class LinesAndSizes(unittest.TestCase):
         # driver has: there a 2 ms switch is 888 pad characters and the 50 ms erase below
         # 22,222 (under qemu-user, which passes no faster speed on, at 460,800, where they
         # are 102 and 2,560, still more than a switch or a control may have without padding
-        # kept apart). The size not known is not a small window: only the first frame is whole, the
-        # rest are updates. No glyph falls back to a look-alike because of the padding (the
-        # screen, rendered with the character set switches, is the frame as the terminal draws
-        # it), and Ctrl+C's restore ends with its erase below, ed (ESC [ J, then its padding
-        # where there is any).
+        # kept apart). The size not known, by the driver nor, for a terminal without an entry,
+        # by its lines and cols (curses gives an entry without them 24 and 80), is not a small
+        # window: only the first frame is whole, the rest are updates. No glyph falls back to a
+        # look-alike because of the padding (the screen, rendered with the character set
+        # switches, is the frame as the terminal draws it), and Ctrl+C's restore ends with its
+        # erase below, ed (ESC [ J, then its padding where there is any), the automatic margins
+        # on again.
         cases = [{"term": term, "locale": locale, "speed": speed}
                  for term in ("vt100", "vt220") for locale in ("C", "C.UTF-8")
                  for speed in ("9600", "115200")]
         cases += [{"term": term, "locale": locale, "speed": speed}
                   for term, speed in (("vt100-without-xon", "9600"),
-                                      ("vt220-without-xon", FASTEST))
+                                      ("vt220-without-xon", FASTEST),
+                                      ("no-such-terminal", "9600"))
                   for locale in ("C", "C.UTF-8")]
         entries = tempfile.TemporaryDirectory()
         self.addCleanup(entries.cleanup)
@@ -207,8 +211,7 @@ class LinesAndSizes(unittest.TestCase):
                 self.assertEqual(data.count(BANNER_TEXT), 1,
                                  f"{data.count(BANNER_TEXT)} of {frames} frames drawn whole")
                 screen = rendered(data, "UTF-8" in locale)
-                screens = frame_screens(term.replace("-without-xon", "") if padded else term,
-                                        locale)
+                screens = frame_screens(term.replace("-without-xon", ""), locale)
                 self.assertEqual(whole_frame_shown(screen, screens), 243 - (frames - 1),
                                  "not the frame as it should be:\n" + "\n".join(screen.display))
                 os.write(run.master, b"\x03")
@@ -216,6 +219,8 @@ class LinesAndSizes(unittest.TestCase):
                 self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
                 self.assertTrue(run.received.rstrip(b"\0").endswith(b"\033[J"),
                                 f"the restore lacks its erase: {run.received[-40:]!r}")
+                self.assertTrue(restored(rendered(run.received, "UTF-8" in locale)),
+                                f"not restored: {run.received[-40:]!r}")
                 if case["speed"] == FASTEST:
                     pads = len(run.received) - len(run.received.rstrip(b"\0"))
                     self.assertEqual(pads, fastest["ed"], "the restore's erase below's padding")
@@ -236,7 +241,8 @@ class LinesAndSizes(unittest.TestCase):
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
                 os.write(job.master, b"\x1a")
                 self.assertTrue(job.stopped(), "not stopped by Ctrl+Z: " + job.describe())
-                job.read_for(0.1)  # the restore
+                self.assertTrue(job.wait_for(lambda: restored(job.screen)),
+                                "not restored by the stop: " + job.describe())
                 job.resize(60, COLUMNS)
                 # A shell's report of the stop starts on a line of its own.
                 job.emulator.feed("".join("\r\n" + line for line in shell).encode())

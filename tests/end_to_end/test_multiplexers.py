@@ -10,11 +10,22 @@ import time
 import unittest
 
 
-from harness import (READ_TIMEOUT, SHORT_PAUSE_RUN, TERMINALS, WINE, Emulator, TerminalRun,
-                     block_cells, expected_screen, rendered, reversed_cells, screen_lines)
+from harness import (FRAMES_PER_PASS, READ_TIMEOUT, SHORT_PAUSE_RUN, TERMINALS, WINE, Emulator,
+                     TerminalRun, appearance, block_cells, expected_screen, rendered,
+                     reversed_cells, screen_lines)
 
 # The frames that show full blocks, in a cab window.
 BLOCK_FRAMES = [offset for offset in range(1, 244) if block_cells(offset)]
+FRAME_LINES = 13  # a frame's lines, from the blank one above the banner to the rail line
+
+
+def pane_frames(term, locale):
+    """Every frame's lines as a pane of 80 columns shows them, their ends stripped, mapped to
+    the frame's offset."""
+    lookalikes, block_reversed = appearance(term, locale)
+    return {tuple(line.rstrip() for line in
+                  expected_screen(offset, lookalikes, block_reversed)[:FRAME_LINES]): offset
+            for offset in range(FRAMES_PER_PASS, 0, -1)}
 
 
 class InTmux(unittest.TestCase):
@@ -45,6 +56,37 @@ class InTmux(unittest.TestCase):
 
     def screen(self):
         return self.rendered_pane().display
+
+    def prompt_shown(self):
+        """Whether the shell's prompt, and nothing after it, is on the cursor's line."""
+        row = int(self.tmux("display-message", "-p", "-t", "t", "#{cursor_y}"))
+        lines = self.screen()
+        return row < len(lines) and lines[row].rstrip() == "$"
+
+    def shown_offset(self, frames):
+        """The offset of the whole frame the pane shows, wherever its rows are, or None:
+        `frames` maps each frame's lines, as the pane shows them, to its offset."""
+        lines = tuple(line.rstrip() for line in self.screen())
+        for top in range(len(lines) - FRAME_LINES + 1):
+            offset = frames.get(lines[top:top + FRAME_LINES])
+            if offset is not None:
+                return offset
+        return None
+
+    def wait_for_frames(self, frames, count):
+        """Waits until the pane shows a whole frame at least `count` frames after the one it
+        shows now; what the program drew for a window as it was has then all been read."""
+        shown = []
+
+        def later():
+            # Offsets count down a pass, and a pass is longer than `count`: any shown `count`
+            # to a pass after the first is a frame that came later.
+            offset = self.shown_offset(frames)
+            if offset is not None and not shown:
+                shown.append(offset)
+            return offset is not None and (shown[0] - offset) % FRAMES_PER_PASS >= count
+
+        self.wait_for(later, f"{count} frames more than the first whole one")
 
     def wait_for(self, predicate, what):
         deadline = time.monotonic() + READ_TIMEOUT
@@ -78,15 +120,17 @@ class InTmux(unittest.TestCase):
     def test_history_kept_job_control_and_interrupt(self):
         self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
                   "env", "PS1=$ ", "LC_ALL=C", "bash", "--norc", "--noprofile")
-        lookalikes = dict(TERMINALS)[self.tmux("show-options", "-gv", "default-terminal").strip()]
+        term = self.tmux("show-options", "-gv", "default-terminal").strip()
+        lookalikes = dict(TERMINALS)[term]
         self.tmux("send-keys", "-t", "t", "seq 300", "Enter")
         self.wait_for(lambda: self.history_size() >= 270, "seq's lines")
         before = self.history_size()
         self.tmux("send-keys", "-t", "t", shlex.join(SHORT_PAUSE_RUN), "Enter")
-        self.wait_for(lambda: "TYPE CONTROL C" in self.screen()[1], "the first frame")
-        time.sleep(0.5)
+        # Once a whole frame is shown, the start is over; a hundred frames more push nothing.
+        frames = pane_frames(term, "C")
+        self.wait_for(lambda: self.shown_offset(frames) is not None, "the first frame")
         started = self.history_size()
-        time.sleep(2)
+        self.wait_for_frames(frames, 100)
         self.assertLessEqual(started - before, 2 * 24, "more than the first frame and one screen")
         self.assertEqual(self.history_size(), started, "frames pushed into the history")
 
@@ -100,7 +144,10 @@ class InTmux(unittest.TestCase):
         self.wait_for(lambda: self.screen() in frames, "a whole frame, and nothing else, after fg")
 
         # Ctrl+C: the status of an interrupt, the shell's text as text, the history all there.
+        # The shell's prompt before its next command: the program's end discards what is typed
+        # before it.
         self.tmux("send-keys", "-t", "t", "C-c")
+        self.wait_for(self.prompt_shown, "the prompt after Ctrl+C")
         self.tmux("send-keys", "-t", "t", "echo status $?", "Enter")
         self.wait_for(lambda: any(line.startswith("status 130") for line in self.screen()),
                       "the exit status")
@@ -117,9 +164,12 @@ class InTmux(unittest.TestCase):
         # growing, tmux pulls lines back from its history, before it has read all the frames
         # sent for the window as it was, and they stay, the user's lines all there.
         self.start_after_the_users_lines()
+        frames = pane_frames(self.tmux("show-options", "-gv", "default-terminal").strip(),
+                             "C.UTF-8")
         for rows in [20, 24] * 5:
             self.tmux("resize-window", "-t", "t", "-x", "80", "-y", str(rows))
-            time.sleep(0.3)
+            # Each resize taken in before the next: frames drawn for the new size.
+            self.wait_for_frames(frames, 100)
         self.expect_after_the_resizes(most_banners=1)
 
     def test_a_quick_drag_puts_few_copies_of_the_frame_into_the_history(self):

@@ -14,10 +14,8 @@ import time
 import unittest
 from pathlib import Path
 
-import pyte
-
-from harness import (SHORT_PAUSE_RUN, WINE, Job, Terminal, frame_screens, in_normal_character_set,
-                     rendered, side_by_side)
+from harness import (SHORT_PAUSE_RUN, WINE, Job, Terminal, frame_screens, rendered, restored,
+                     side_by_side)
 
 ECHO_FLAGS = termios.ECHO | termios.ECHONL | termios.ICANON | termios.ISIG
 USERS_ECHO = termios.ECHO | termios.ICANON | termios.ISIG  # as a new terminal has them
@@ -32,12 +30,6 @@ def cut_sequences(data):
     """The escape sequences in `data` that another ESC, or the end, cut short."""
     pieces = data.split(b"\x1b")[1:]
     return [b"\x1b" + piece[:8] for piece in pieces if not WHOLE_SEQUENCE.match(piece)]
-
-
-def restored(screen):
-    """Whether `screen` is back to normal: the cursor shown, normal characters and video."""
-    return (pyte.modes.DECTCEM in screen.mode and in_normal_character_set(screen)
-            and not screen.cursor.attrs.reverse)
 
 
 class UsersJob(Job):
