@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "terminal_state.hpp"
 
-#include <csignal>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +12,17 @@
 namespace locomotive {
 
 namespace {
+
+// Signal numbers as Linux has them: the machine only keeps and compares them, and the
+// Windows build of the tests has no such names.
+constexpr int sighup = 1;
+constexpr int sigint = 2;
+constexpr int sigquit = 3;
+constexpr int sigusr1 = 10;
+constexpr int sigterm = 15;
+constexpr int sigtstp = 20;
+constexpr int sigttin = 21;
+constexpr int sigttou = 22;
 
 using Phase = TerminalPhase;
 using Kind = TerminalEventKind;
@@ -114,14 +124,14 @@ void PrintTo(const TerminalSituation& s, std::ostream* out)
 TEST(TerminalState, BetweenFramesAnEndingSignalOrAStopGivesTheTerminalBackFirst)
 {
     expect_steps({
-        {"an ending signal", in(Phase::drawing, 0, 0, "due"), ending(SIGINT),
-         in(Phase::restoring, SIGINT, 0, "due"), Action::restore},
+        {"an ending signal", in(Phase::drawing, 0, 0, "due"), ending(sigint),
+         in(Phase::restoring, sigint, 0, "due"), Action::restore},
         {"an ending signal, nothing written since the last restore", in(Phase::drawing),
-         ending(SIGUSR1), in(Phase::ending, SIGUSR1), Action::end},
-        {"a stop", in(Phase::drawing, 0, 0, "due"), stop(SIGTSTP),
-         in(Phase::restoring, 0, SIGTSTP, "due"), Action::restore},
-        {"a stop, nothing written", in(Phase::drawing), stop(SIGTTOU),
-         in(Phase::stopped, 0, SIGTTOU), Action::stop},
+         ending(sigusr1), in(Phase::ending, sigusr1), Action::end},
+        {"a stop", in(Phase::drawing, 0, 0, "due"), stop(sigtstp),
+         in(Phase::restoring, 0, sigtstp, "due"), Action::restore},
+        {"a stop, nothing written", in(Phase::drawing), stop(sigttou),
+         in(Phase::stopped, 0, sigttou), Action::stop},
         {"a continue without a stop", in(Phase::drawing, 0, 0, "due"), event(Kind::continued),
          in(Phase::drawing, 0, 0, "due disturbed"), Action::none},
         {"a resize", in(Phase::drawing), event(Kind::resized), in(Phase::drawing, 0, 0, "resized"),
@@ -138,28 +148,28 @@ TEST(TerminalState, BetweenFramesAnEndingSignalOrAStopGivesTheTerminalBackFirst)
 TEST(TerminalState, DuringAWriteSignalsAreNotedAndCutItThenActWhenItComesBack)
 {
     expect_steps({
-        {"an ending signal", in(Phase::writing), ending(SIGTERM), in(Phase::writing, SIGTERM),
+        {"an ending signal", in(Phase::writing), ending(sigterm), in(Phase::writing, sigterm),
          Action::interrupt_write},
-        {"a second ending signal: the first one's status", in(Phase::writing, SIGINT),
-         ending(SIGTERM), in(Phase::writing, SIGINT), Action::interrupt_write},
-        {"a stop", in(Phase::writing), stop(SIGTSTP), in(Phase::writing, 0, SIGTSTP),
+        {"a second ending signal: the first one's status", in(Phase::writing, sigint),
+         ending(sigterm), in(Phase::writing, sigint), Action::interrupt_write},
+        {"a stop", in(Phase::writing), stop(sigtstp), in(Phase::writing, 0, sigtstp),
          Action::interrupt_write},
-        {"a stop after an ending signal", in(Phase::writing, SIGINT), stop(SIGTSTP),
-         in(Phase::writing, SIGINT), Action::interrupt_write},
-        {"a continue cancels the stop", in(Phase::writing, 0, SIGTSTP), event(Kind::continued),
+        {"a stop after an ending signal", in(Phase::writing, sigint), stop(sigtstp),
+         in(Phase::writing, sigint), Action::interrupt_write},
+        {"a continue cancels the stop", in(Phase::writing, 0, sigtstp), event(Kind::continued),
          in(Phase::writing, 0, 0, "disturbed"), Action::none},
         {"written whole after a cut one", in(Phase::writing, 0, 0, "cut"), event(Kind::write_done),
          in(Phase::drawing, 0, 0, "due"), Action::none},
-        {"written whole, an ending signal noted", in(Phase::writing, SIGHUP),
-         event(Kind::write_done), in(Phase::restoring, SIGHUP, 0, "due"), Action::restore},
-        {"written whole, a stop noted", in(Phase::writing, 0, SIGTSTP), event(Kind::write_done),
-         in(Phase::restoring, 0, SIGTSTP, "due"), Action::restore},
-        {"cut by an ending signal", in(Phase::writing, SIGQUIT), cut(true),
-         in(Phase::restoring, SIGQUIT, 0, "due cut disturbed"), Action::restore},
-        {"cut before a byte went, the last frame restored already", in(Phase::writing, SIGINT),
-         cut(false), in(Phase::ending, SIGINT, 0, "cut disturbed"), Action::end},
-        {"a job in the background stopped at its first write", in(Phase::writing, 0, SIGTTOU),
-         cut(false), in(Phase::stopped, 0, SIGTTOU, "cut disturbed"), Action::stop},
+        {"written whole, an ending signal noted", in(Phase::writing, sighup),
+         event(Kind::write_done), in(Phase::restoring, sighup, 0, "due"), Action::restore},
+        {"written whole, a stop noted", in(Phase::writing, 0, sigtstp), event(Kind::write_done),
+         in(Phase::restoring, 0, sigtstp, "due"), Action::restore},
+        {"cut by an ending signal", in(Phase::writing, sigquit), cut(true),
+         in(Phase::restoring, sigquit, 0, "due cut disturbed"), Action::restore},
+        {"cut before a byte went, the last frame restored already", in(Phase::writing, sigint),
+         cut(false), in(Phase::ending, sigint, 0, "cut disturbed"), Action::end},
+        {"a job in the background stopped at its first write", in(Phase::writing, 0, sigttou),
+         cut(false), in(Phase::stopped, 0, sigttou, "cut disturbed"), Action::stop},
         {"cut, the stop cancelled since: the frame loop goes on", in(Phase::writing), cut(true),
          in(Phase::drawing, 0, 0, "due cut disturbed"), Action::none},
     });
@@ -167,24 +177,24 @@ TEST(TerminalState, DuringAWriteSignalsAreNotedAndCutItThenActWhenItComesBack)
 
 TEST(TerminalState, ARestoreBegunIsNeverBegunAgainAndWhatComesMeanwhileActsAfterIt)
 {
-    const TerminalSituation ending_due = in(Phase::restoring, SIGINT, 0, "due cut");
-    const TerminalSituation stop_due = in(Phase::restoring, 0, SIGTSTP, "due");
+    const TerminalSituation ending_due = in(Phase::restoring, sigint, 0, "due cut");
+    const TerminalSituation stop_due = in(Phase::restoring, 0, sigtstp, "due");
     expect_steps({
-        {"another ending signal", ending_due, ending(SIGTERM), ending_due, Action::none},
-        {"an ending signal during a stop's restore", stop_due, ending(SIGQUIT),
-         in(Phase::restoring, SIGQUIT, SIGTSTP, "due"), Action::none},
-        {"a stop", ending_due, stop(SIGTSTP), ending_due, Action::none},
+        {"another ending signal", ending_due, ending(sigterm), ending_due, Action::none},
+        {"an ending signal during a stop's restore", stop_due, ending(sigquit),
+         in(Phase::restoring, sigquit, sigtstp, "due"), Action::none},
+        {"a stop", ending_due, stop(sigtstp), ending_due, Action::none},
         {"a continue during a stop's restore", stop_due, event(Kind::continued),
          in(Phase::restoring, 0, 0, "due disturbed"), Action::none},
         {"the line took not all by the wait", ending_due, event(Kind::restore_stalled), ending_due,
          Action::queue_restore},
         {"done: the ending signal", ending_due, event(Kind::restore_done),
-         in(Phase::ending, SIGINT), Action::end},
-        {"done: the stop", stop_due, event(Kind::restore_done), in(Phase::stopped, 0, SIGTSTP),
+         in(Phase::ending, sigint), Action::end},
+        {"done: the stop", stop_due, event(Kind::restore_done), in(Phase::stopped, 0, sigtstp),
          Action::stop},
         {"done, the stop and an ending signal noted: the ending",
-         in(Phase::restoring, SIGQUIT, SIGTSTP, "due"), event(Kind::restore_done),
-         in(Phase::ending, SIGQUIT, SIGTSTP), Action::end},
+         in(Phase::restoring, sigquit, sigtstp, "due"), event(Kind::restore_done),
+         in(Phase::ending, sigquit, sigtstp), Action::end},
         {"done, the stop cancelled", in(Phase::restoring, 0, 0, "due"), event(Kind::restore_done),
          in(Phase::drawing), Action::none},
     });
@@ -193,18 +203,18 @@ TEST(TerminalState, ARestoreBegunIsNeverBegunAgainAndWhatComesMeanwhileActsAfter
 TEST(TerminalState, StoppedTheTerminalIsBackAndEndingNeedsNoRestore)
 {
     expect_steps({
-        {"an ending signal, delivered with the continue", in(Phase::stopped, 0, SIGTSTP),
-         ending(SIGTERM), in(Phase::ending, SIGTERM, SIGTSTP), Action::end},
-        {"a continue cancels the stop, or ends it", in(Phase::stopped, 0, SIGTSTP),
+        {"an ending signal, delivered with the continue", in(Phase::stopped, 0, sigtstp),
+         ending(sigterm), in(Phase::ending, sigterm, sigtstp), Action::end},
+        {"a continue cancels the stop, or ends it", in(Phase::stopped, 0, sigtstp),
          event(Kind::continued), in(Phase::stopped, 0, 0, "disturbed"), Action::none},
-        {"resumed: the screen is the shell's", in(Phase::stopped, 0, SIGTSTP, "cut"),
+        {"resumed: the screen is the shell's", in(Phase::stopped, 0, sigtstp, "cut"),
          event(Kind::resumed), in(Phase::drawing, 0, 0, "disturbed"), Action::none},
-        {"another stop", in(Phase::stopped, 0, SIGTSTP), stop(SIGTTIN),
-         in(Phase::stopped, 0, SIGTSTP), Action::none},
-        {"ending: nothing more", in(Phase::ending, SIGINT), ending(SIGTERM),
-         in(Phase::ending, SIGINT), Action::none},
-        {"ending: not even a resize", in(Phase::ending, SIGINT), event(Kind::resized),
-         in(Phase::ending, SIGINT), Action::none},
+        {"another stop", in(Phase::stopped, 0, sigtstp), stop(sigttin),
+         in(Phase::stopped, 0, sigtstp), Action::none},
+        {"ending: nothing more", in(Phase::ending, sigint), ending(sigterm),
+         in(Phase::ending, sigint), Action::none},
+        {"ending: not even a resize", in(Phase::ending, sigint), event(Kind::resized),
+         in(Phase::ending, sigint), Action::none},
     });
 }
 
@@ -220,41 +230,41 @@ TEST(TerminalState, SequencesOfEventsEndAsTheFirstEndingSignalWould)
     };
     const TerminalSituation drawn = in(Phase::drawing, 0, 0, "due");
     const std::vector<Sequence> sequences{
-        {"a stop, then SIGQUIT while its restore is written: written once, then the QUIT",
+        {"a stop, then sigquit while its restore is written: written once, then the QUIT",
          drawn,
-         {stop(SIGTSTP), ending(SIGQUIT), event(Kind::restore_done)},
+         {stop(sigtstp), ending(sigquit), event(Kind::restore_done)},
          {Action::restore, Action::none, Action::end},
          Phase::ending,
-         SIGQUIT},
-        {"SIGINT, then SIGTERM during its restore",
+         sigquit},
+        {"sigint, then sigterm during its restore",
          drawn,
-         {ending(SIGINT), ending(SIGTERM), event(Kind::restore_done)},
+         {ending(sigint), ending(sigterm), event(Kind::restore_done)},
          {Action::restore, Action::none, Action::end},
          Phase::ending,
-         SIGINT},
+         sigint},
         {"two signals cut a frame",
          drawn,
-         {event(Kind::write_begins), ending(SIGINT), ending(SIGTERM), cut(true), ending(SIGHUP),
+         {event(Kind::write_begins), ending(sigint), ending(sigterm), cut(true), ending(sighup),
           event(Kind::restore_done)},
          {Action::none, Action::interrupt_write, Action::interrupt_write, Action::restore,
           Action::none, Action::end},
          Phase::ending,
-         SIGINT},
+         sigint},
         {"a stall past the wait: queued in place, then the end",
          drawn,
-         {ending(SIGTERM), event(Kind::restore_stalled), event(Kind::restore_done)},
+         {ending(sigterm), event(Kind::restore_stalled), event(Kind::restore_done)},
          {Action::restore, Action::queue_restore, Action::end},
          Phase::ending,
-         SIGTERM},
+         sigterm},
         {"a stop, continued, then an ending signal: no second restore",
          drawn,
-         {stop(SIGTSTP), event(Kind::restore_done), event(Kind::resumed), ending(SIGINT)},
+         {stop(sigtstp), event(Kind::restore_done), event(Kind::resumed), ending(sigint)},
          {Action::restore, Action::stop, Action::none, Action::end},
          Phase::ending,
-         SIGINT},
+         sigint},
         {"a stop and a continue during a write, then a frame",
          drawn,
-         {event(Kind::write_begins), stop(SIGTSTP), event(Kind::continued), cut(true),
+         {event(Kind::write_begins), stop(sigtstp), event(Kind::continued), cut(true),
           event(Kind::write_begins), event(Kind::write_done)},
          {Action::none, Action::interrupt_write, Action::none, Action::none, Action::none,
           Action::none},

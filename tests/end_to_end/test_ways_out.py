@@ -2,6 +2,7 @@
 """End-to-end tests: every way out gives the terminal back once and whole, whatever signal
 ends the program, whatever comes while the restore is written, and however the line stalls."""
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -79,8 +80,9 @@ def expect_terminal_given_back(test, received, utf8, what=""):
 
 def expect_one_restore(test, received, what):
     """The restore sent once: one cnorm, its pad characters once and whole."""
+    tail = re.sub(b"\0+", lambda run: b"<%d NUL>" % len(run.group()), received[-50000:])
     test.assertEqual(received.count(b"\033[?25"), 2,  # the start's civis, the restore's cnorm
-                     f"{what}: a restore begun again: {received[-200:]!r}")
+                     f"{what}: a restore begun again: {tail[-300:]!r}")
     after = received[received.index(CNORM) + len(CNORM):]
     test.assertEqual(len(after) - len(after.lstrip(b"\0")), RESTORE_PADS,
                      f"{what}: the restore's pad characters")
@@ -149,18 +151,22 @@ class WaysOut(unittest.TestCase):
     def test_two_ending_signals_end_with_the_first_ones_status_and_one_restore(self):
         # The second comes while the first one's long restore is still being read: it is
         # noted, the restore goes on from where it stands, and the first one ends the program.
+        # Read slowly enough, the restore takes longer than its wait, a quarter of a second and
+        # what it takes at the line's speed, but the line goes on taking it: it comes whole.
         entries = compiled_entries(self, PADDED_RESTORE)
         pairs = [(signal.SIGINT, signal.SIGTERM), (signal.SIGTERM, signal.SIGHUP),
                  (signal.SIGHUP, signal.SIGINT), (signal.SIGUSR1, signal.SIGQUIT)]
-        cases = [dict(first=int(first), second=int(second), apart=apart)
+        cases = [dict(first=int(first), second=int(second), apart=apart, reads_apart=0.02)
                  for first, second in pairs for apart in (0.0, 0.001, 0.003)]
+        cases += [dict(first=int(signal.SIGINT), second=int(signal.SIGTERM), apart=0.001,
+                       reads_apart=0.08)]
 
-        def trial(first, second, apart):
+        def trial(first, second, apart, reads_apart):
             command = at_speed(FASTEST, SHORT_PAUSE_RUN)
             with TerminalRun(command, TERM="xterm-slow-cnorm", LC_ALL="C",
                              TERMINFO=entries) as run:
                 run.read_frames(12)
-                reader = SlowReader(run)
+                reader = SlowReader(run, reads_apart)
                 reader.start()
                 os.kill(run.pid, first)
                 wait_until_taken(self, run.pid, first)
