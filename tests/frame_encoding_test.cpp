@@ -333,20 +333,22 @@ TEST(LineBytes, PadCharactersInTheirPlacesFromAnyByteIntoAnyBlock)
 {
     // "ab", 3 pads, "cd", 2 pads at the end: 9 bytes on the line.
     PaddedText<16, 2> text;
-    ASSERT_TRUE(text.append(PaddedView("ab")));
-    ASSERT_TRUE(text.pad(3, '#'));
-    ASSERT_TRUE(text.append(PaddedView("cd")));
-    ASSERT_TRUE(text.pad(2, '#'));
+    const bool made = text.append(PaddedView("ab")) && text.pad(3, '#') &&
+                      text.append(PaddedView("cd")) && text.pad(2, '#');
+    ASSERT_TRUE(made);
     const std::string line = "ab###cd##";
     ASSERT_EQ(text.size(), line.size());
-    const auto taken = [&text](std::size_t from, std::size_t room) {
-        std::array<char, 16> block{};
-        return std::string(block.data(), line_bytes_into(text.padded(), from, block.data(), room));
-    };
+    std::string wrong;
     for (std::size_t from = 0; from <= line.size(); ++from) {
-        for (const std::size_t room : {1U, 2U, 4U, 9U, 16U})
-            EXPECT_EQ(taken(from, room), line.substr(from, room)) << from << ", " << room;
+        for (const std::size_t room : {1U, 2U, 4U, 9U, 16U}) {
+            std::array<char, 16> block{};
+            const std::string taken(block.data(),
+                                    line_bytes_into(text.padded(), from, block.data(), room));
+            if (taken != line.substr(from, room))
+                wrong += std::to_string(from) + "+" + std::to_string(room) + ": " + taken + "\n";
+        }
     }
+    EXPECT_EQ(wrong, "");
 }
 
 }  // namespace locomotive

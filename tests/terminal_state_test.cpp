@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "terminal_state.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -280,9 +281,9 @@ TEST(TerminalState, SequencesOfEventsEndAsTheFirstEndingSignalWould)
             actions.push_back(name(step.action));
             situation = step.situation;
         }
-        std::vector<std::string_view> expected;
-        for (const Action action : sequence.actions)
-            expected.push_back(name(action));
+        std::vector<std::string_view> expected(sequence.actions.size());
+        std::transform(sequence.actions.begin(), sequence.actions.end(), expected.begin(),
+                       [](Action action) { return name(action); });
         EXPECT_EQ(actions, expected);
         EXPECT_EQ(name(situation.phase), name(sequence.phase));
         EXPECT_EQ(situation.ending, sequence.status_signal);

@@ -33,9 +33,9 @@ void write_to_standard_error(std::string_view text)
 
 }  // namespace
 
-StandardOutput::StandardOutput() : terminal_(isatty(STDOUT_FILENO) == 1)
+StandardOutput::StandardOutput()
+    : terminal_(isatty(STDOUT_FILENO) == 1), hung_up_(!terminal_ && errno == EIO)
 {
-    hung_up_ = !terminal_ && errno == EIO;
     struct stat status {};
     if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode))
         return;

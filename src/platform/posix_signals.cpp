@@ -226,8 +226,8 @@ bool write_restore(std::string_view rest, bool after_cut)
     (void)sigemptyset(&only);
     (void)sigaddset(&only, signal_number);
     (void)raise(signal_number);  // pending where a handler holds it: let through just below
+    // cppcheck-suppress unreachableCode ; raise returns where the signal is held
     (void)sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    // cppcheck-suppress unreachableCode
     _exit(128 + signal_number);  // not reached: the compiler cannot know
 }
 
@@ -240,6 +240,7 @@ void let_stop_take_effect(int signal_number)
     give_driver_back(STDOUT_FILENO);
     set_stop_actions(SIG_DFL);
     (void)raise(signal_number);
+    // cppcheck-suppress unreachableCode ; the stops are held: raise returns
     if (situation_now().stop == 0) {
         for (const int stop : stop_signals) {
             if (!is_ignored(stop)) {

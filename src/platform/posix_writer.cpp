@@ -17,7 +17,7 @@ constexpr long milliseconds_per_second = 1000;
 constexpr long nanoseconds_per_millisecond = 1'000'000;
 constexpr long nanoseconds_per_second = 1'000'000'000;
 // A padded frame, or a restore on a fast line, in one write.
-constexpr std::size_t block_size = 32 * 1024;
+constexpr std::size_t block_size = std::size_t{32} * 1024;
 
 timespec milliseconds_from_now(long milliseconds)
 {
@@ -71,54 +71,90 @@ int Deadline::milliseconds_left() const
     return left < 1 ? 1 : static_cast<int>(left);
 }
 
-WriteOutcome write_padded(const PaddedView& text, std::size_t from, Deadline* deadline,
-                          bool (*stop_short)(), WriteWatcher* watcher)
+namespace {
+
+using Block = std::array<char, block_size>;
+
+// One write of what the line carries from its `sent`th byte on, as much as the block holds.
+ssize_t write_block(const PaddedView& text, std::size_t sent, Block& block)
 {
-    const int saved_errno = errno;  // a handler's caller reads its own
-    // Only what line_bytes_into fills is written: left unset, as clearing it would cost every
-    // frame as much again as the filling.
-    std::array<char, block_size> block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const std::size_t count = line_bytes_into(text, sent, block.data(), block.size());
+    return write(STDOUT_FILENO, block.data(), count);
+}
+
+bool for_another_try(int error)
+{
+    return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+}
+
+WriteOutcome write_by(const PaddedView& text, std::size_t from, Deadline& deadline)
+{
+    Block block;  // NOLINT(cppcoreguidelines-pro-type-member-init): see write_on
     WriteOutcome outcome{from, 0};
     while (outcome.sent < text.size()) {
-        const int left = deadline != nullptr ? deadline->milliseconds_left() : -1;
+        const int left = deadline.milliseconds_left();
         if (left == 0)
             break;
         // Where the line has not room even for a byte by the deadline, no write is begun.
-        if (deadline != nullptr) {
-            pollfd output{STDOUT_FILENO, POLLOUT, 0};
-            const int ready = poll(&output, 1, left);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready != 1 || (output.revents & POLLOUT) == 0)
-                break;
-        }
-        const std::size_t count = line_bytes_into(text, outcome.sent, block.data(), block.size());
-        if (deadline != nullptr)
-            arm_write_timer(left);
-        const ssize_t written = write(STDOUT_FILENO, block.data(), count);
+        pollfd output{STDOUT_FILENO, POLLOUT, 0};
+        const int ready = poll(&output, 1, left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 1 || (output.revents & POLLOUT) == 0)
+            break;
+        arm_write_timer(left);
+        const ssize_t written = write_block(text, outcome.sent, block);
         const int error = written < 0 ? errno : 0;
-        if (deadline != nullptr)
-            arm_write_timer(0);
+        arm_write_timer(0);
+        if (written > 0) {
+            outcome.sent += static_cast<std::size_t>(written);
+            deadline.progressed();
+        } else if (!for_another_try(error)) {
+            outcome.error = written == 0 ? EIO : error;
+            break;
+        }
+    }
+    return outcome;
+}
+
+WriteOutcome write_on(const PaddedView& text, std::size_t from, bool (*stop_short)(),
+                      WriteWatcher* watcher)
+{
+    // Only what line_bytes_into fills is written: left unset, as clearing it would cost every
+    // frame as much again as the filling.
+    Block block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const auto asked_to_stop = [stop_short] { return stop_short != nullptr && stop_short(); };
+    WriteOutcome outcome{from, 0};
+    while (outcome.sent < text.size()) {
+        const ssize_t written = write_block(text, outcome.sent, block);
+        const int error = written < 0 ? errno : 0;
         if (written > 0) {
             outcome.sent += static_cast<std::size_t>(written);
             if (watcher != nullptr)
                 watcher->placed(static_cast<std::size_t>(written));
-            if (deadline != nullptr)
-                deadline->progressed();
-        }
-        const bool interrupted = error == EINTR || (written > 0 && outcome.sent < text.size());
-        if (interrupted && stop_short != nullptr && stop_short())
-            break;
-        if (written > 0 || error == EINTR)
-            continue;
-        if ((error == EAGAIN || error == EWOULDBLOCK) && (deadline != nullptr || wait_for_room())) {
-            if (stop_short != nullptr && stop_short())
+            // Short: a signal came in the middle of it.
+            if (outcome.sent < text.size() && asked_to_stop())
                 break;
             continue;
         }
-        outcome.error = written == 0 ? EIO : error;
-        break;
+        if (!for_another_try(error) || (error != EINTR && !wait_for_room())) {
+            outcome.error = written == 0 ? EIO : error;
+            break;
+        }
+        if (asked_to_stop())
+            break;
     }
+    return outcome;
+}
+
+}  // namespace
+
+WriteOutcome write_padded(const PaddedView& text, std::size_t from, Deadline* deadline,
+                          bool (*stop_short)(), WriteWatcher* watcher)
+{
+    const int saved_errno = errno;  // a handler's caller reads its own
+    const WriteOutcome outcome = deadline != nullptr ? write_by(text, from, *deadline)
+                                                     : write_on(text, from, stop_short, watcher);
     errno = saved_errno;
     return outcome;
 }

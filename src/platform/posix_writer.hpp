@@ -30,6 +30,7 @@ private:
 class WriteWatcher {
 public:
     virtual void placed(std::size_t count) = 0;
+    virtual ~WriteWatcher() = default;
 
 protected:
     WriteWatcher() = default;
@@ -37,7 +38,6 @@ protected:
     WriteWatcher& operator=(const WriteWatcher&) = default;
     WriteWatcher(WriteWatcher&&) = default;
     WriteWatcher& operator=(WriteWatcher&&) = default;
-    ~WriteWatcher() = default;
 };
 
 struct WriteOutcome {

@@ -121,7 +121,8 @@ class WaysOut(unittest.TestCase):
         # had it, and the status the signal's default gives.
         numbers = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGPIPE, signal.SIGXCPU,
                    signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGQUIT]
-        if hasattr(signal, "SIGRTMIN"):
+        # qemu-user keeps some real-time signals for itself and numbers the guest's anew.
+        if hasattr(signal, "SIGRTMIN") and not os.environ.get("LOCOMOTIVE_EMULATOR"):
             numbers.append(signal.SIGRTMIN + 2)
         cases = [dict(term=term, locale=locale, number=int(number))
                  for term, locale in (("xterm-256color", "C"), ("vt220", "C.UTF-8"))
