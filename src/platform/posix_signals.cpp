@@ -22,17 +22,18 @@ namespace {
 
 // The signals whose default action ends the process, on Linux and macOS alike, and those of
 // one system alone. SIGALRM is among them but has a handler of its own: the write timer's.
-constexpr std::array ending_signals
-{
+// clang-format off
+constexpr std::array ending_signals{
     SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-        SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #if defined(__linux__)
-        SIGSTKFLT, SIGIO, SIGPWR,  // on macOS SIGIO is discarded by default
+    SIGSTKFLT, SIGIO, SIGPWR,  // on macOS SIGIO is discarded by default
 #endif
 #if defined(SIGEMT)
-        SIGEMT,
+    SIGEMT,
 #endif
 };
+// clang-format on
 // The stops: the keyboard's, and those the driver sends a job in the background that reads,
 // or writes where it may not (or that anyone sends with kill).
 constexpr std::array stop_signals{SIGTSTP, SIGTTIN, SIGTTOU};
