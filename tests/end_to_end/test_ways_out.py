@@ -20,9 +20,11 @@ from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Job, TerminalRun,
 # Signals whose default dumps a core: none in the source tree.
 resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_CORE)[1]))
 
+# Run under qemu-user, for another processor.
+EMULATED = bool(os.environ.get("LOCOMOTIVE_EMULATOR"))
 # The fastest line speed the tests set: termios' highest, but for qemu-user, which passes no
 # speed above 460,800 on to the program it runs.
-FASTEST = "460800" if os.environ.get("LOCOMOTIVE_EMULATOR") else "4000000"
+FASTEST = "460800" if EMULATED else "4000000"
 # A terminal whose restore is long: xterm's, without flow control and with a pad character (NUL),
 # its cnorm padded by 100 ms, which at the fastest speed are tens of thousands of pad characters
 # after ESC [ ? 25 h.
@@ -122,7 +124,7 @@ class WaysOut(unittest.TestCase):
         numbers = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGPIPE, signal.SIGXCPU,
                    signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGQUIT]
         # qemu-user keeps some real-time signals for itself and numbers the guest's anew.
-        if hasattr(signal, "SIGRTMIN") and not os.environ.get("LOCOMOTIVE_EMULATOR"):
+        if hasattr(signal, "SIGRTMIN") and not EMULATED:
             numbers.append(signal.SIGRTMIN + 2)
         cases = [dict(term=term, locale=locale, number=int(number))
                  for term, locale in (("xterm-256color", "C"), ("vt220", "C.UTF-8"))
@@ -183,7 +185,10 @@ class WaysOut(unittest.TestCase):
                 self.assertTrue(pid, "the program did not end")
                 run.pid = None
                 run.drain()
-                self.assertEqual(os.WTERMSIG(status), first)
+                # qemu-user takes a signal for its guest at once and hands it over later, and
+                # of two it holds, the lower number first: the kernel's rule one step on.
+                statuses = {first, min(first, second)} if EMULATED else {first}
+                self.assertIn(os.WTERMSIG(status), statuses)
                 expect_one_restore(self, run.received, f"{first} then {second}")
                 expect_terminal_given_back(self, run.received, False)
 
