@@ -169,9 +169,17 @@ void set_stop_actions(void (*handler)(int))
 // back meanwhile; should the terminal hang up instead, its write fails and it ends.
 void leave_restore_to_a_child()
 {
+    // Held from before the fork until the child has its own dispositions: a SIGHUP that the end
+    // of the program's session sends meanwhile is then discarded, not taken by our handler.
+    sigset_t every{};
+    sigset_t was{};
+    (void)sigfillset(&every);
+    (void)sigprocmask(SIG_BLOCK, &every, &was);
     const pid_t child = fork();
-    if (child != 0)
+    if (child != 0) {
+        (void)sigprocmask(SIG_SETMASK, &was, nullptr);
         return;
+    }
     for (const int signal_number : ending_signals)
         handle(signal_number, SIG_DFL, 0);
     handle(SIGALRM, SIG_DFL, 0);

@@ -22,16 +22,15 @@ resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_
 
 # Run under qemu-user, for another processor.
 EMULATED = bool(os.environ.get("LOCOMOTIVE_EMULATOR"))
-# The fastest line speed the tests set: termios' highest, but for qemu-user, which passes no
-# speed above 460,800 on to the program it runs.
-FASTEST = "460800" if EMULATED else "4000000"
 # A terminal whose restore is long: xterm's, without flow control and with a pad character (NUL),
-# its cnorm padded by 100 ms, which at the fastest speed are tens of thousands of pad characters
-# after ESC [ ? 25 h.
+# its cnorm padded by 2 s, which at 460,800 baud (the fastest qemu-user passes on) are 102,400 pad
+# characters after ESC [ ? 25 h; the restore's wait is then two and a half seconds without
+# progress, far more than a busy machine keeps a reader waiting.
+SPEED = "460800"
 PADDED_RESTORE = ("xterm-slow-cnorm|xterm whose cnorm needs padding, xon@, npc@,"
-                  " cnorm=\\E[?25h$<100>, use=xterm-256color,\n")
+                  " cnorm=\\E[?25h$<2000>, use=xterm-256color,\n")
 CNORM = b"\033[?25h"
-RESTORE_PADS = 100 * int(FASTEST) // 9000
+RESTORE_PADS = 2000 * int(SPEED) // 9000
 PROMPT = b"$ qxa0"
 ERASE_BELOW = b"\033[J"
 
@@ -152,7 +151,8 @@ class WaysOut(unittest.TestCase):
             self.assertEqual(os.WTERMSIG(run.wait_for_end()), signal.SIGINT)
 
     def test_two_ending_signals_end_with_the_first_ones_status_and_one_restore(self):
-        # The second comes while the first one's long restore is still being read: it is
+        # The terminal has stopped reading, so the first signal's long restore waits for room;
+        # the second comes meanwhile, then the terminal reads again, slowly: the second is
         # noted, the restore goes on from where it stands, and the first one ends the program.
         # Read slowly enough, the restore takes longer than its wait, a quarter of a second and
         # what it takes at the line's speed, but the line goes on taking it: it comes whole.
@@ -162,19 +162,20 @@ class WaysOut(unittest.TestCase):
         cases = [dict(first=int(first), second=int(second), apart=apart, reads_apart=0.02)
                  for first, second in pairs for apart in (0.0, 0.001, 0.003)]
         cases += [dict(first=int(signal.SIGINT), second=int(signal.SIGTERM), apart=0.001,
-                       reads_apart=0.08)]
+                       reads_apart=0.12)]
 
         def trial(first, second, apart, reads_apart):
-            command = at_speed(FASTEST, SHORT_PAUSE_RUN)
+            command = at_speed(SPEED, SHORT_PAUSE_RUN)
             with TerminalRun(command, TERM="xterm-slow-cnorm", LC_ALL="C",
                              TERMINFO=entries) as run:
                 run.read_frames(12)
-                reader = SlowReader(run, reads_apart)
-                reader.start()
+                run.wait_until_writes_block()
                 os.kill(run.pid, first)
                 wait_until_taken(self, run.pid, first)
                 time.sleep(apart)
                 os.kill(run.pid, second)
+                reader = SlowReader(run, reads_apart)
+                reader.start()
                 deadline = time.monotonic() + WAIT
                 pid, status = 0, 0
                 while not pid and time.monotonic() < deadline:
@@ -196,21 +197,23 @@ class WaysOut(unittest.TestCase):
 
     def test_a_stop_then_sigquit_writes_the_restore_once_and_ends_as_the_quit(self):
         # As a supervisor may: SIGTSTP or SIGTTOU, then SIGQUIT a moment later, while the
-        # stop's long restore is still being read. The QUIT acts once the restore is done.
+        # stop's long restore waits for a terminal that has stopped reading, then reads slowly.
+        # The QUIT acts once the restore is done.
         entries = compiled_entries(self, PADDED_RESTORE)
         cases = [dict(stop=int(stop), apart=apart) for stop in (signal.SIGTSTP, signal.SIGTTOU)
                  for apart in (0.0, 0.002, 0.004)]
 
         def trial(stop, apart):
             run = ["/usr/bin/env", f"TERMINFO={entries}", "TERM=xterm-slow-cnorm",
-                   *at_speed(FASTEST, SHORT_PAUSE_RUN)]
+                   *at_speed(SPEED, SHORT_PAUSE_RUN)]
             with Job("xterm-256color", "C", run=run) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
-                reader = SlowReader(job)
-                reader.start()
-                os.kill(job.program, stop)  # held until the next frame, or cuts this one
+                job.wait_until_writes_block(job.program)
+                os.kill(job.program, stop)  # cuts the write that waits
                 time.sleep(apart)
                 os.kill(job.program, signal.SIGQUIT)
+                reader = SlowReader(job)
+                reader.start()
                 report = job.wait_for_report("status", reading=False)
                 reader.stop.set()
                 reader.join()
@@ -225,10 +228,13 @@ class WaysOut(unittest.TestCase):
         # stalls (nobody reads) and resumes after the program has gone. What the driver still
         # held of the cut frame is gone, and the restore comes in its place: the shell's next
         # line is plain text on a clean line.
+        # Under qemu-user the child that waits out Ctrl+S never gets to its write: a program
+        # forked there from a signal handler stalls in qemu's own code.
+        stalls = ("unread",) if EMULATED else ("ctrl-s", "unread")
         cases = [dict(term=term, locale=locale, stall=stall)
                  for term, locale in (("xterm-256color", "C"), ("vt220", "C"),
                                       ("xterm-256color", "C.UTF-8"))
-                 for stall in ("ctrl-s", "unread")]
+                 for stall in stalls]
 
         def trial(term, locale, stall):
             with TerminalRun(SHORT_PAUSE_RUN, TERM=term, LC_ALL=locale) as run:
