@@ -14,8 +14,8 @@ from pathlib import Path
 
 import pyte
 
-from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Job, TerminalRun, in_normal_character_set,
-                     rendered, side_by_side, spawn_on_terminal, traced)
+from harness import (BANNER_TEXT, RUN, SHORT_PAUSE_RUN, WAIT, WINE, Job, TerminalRun,
+                     in_normal_character_set, rendered, side_by_side, spawn_on_terminal, traced)
 
 # Signals whose default dumps a core: none in the source tree.
 resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_CORE)[1]))
@@ -197,23 +197,23 @@ class WaysOut(unittest.TestCase):
 
     def test_a_stop_then_sigquit_writes_the_restore_once_and_ends_as_the_quit(self):
         # As a supervisor may: SIGTSTP or SIGTTOU, then SIGQUIT a moment later, while the
-        # stop's long restore waits for a terminal that has stopped reading, then reads slowly.
-        # The QUIT acts once the restore is done.
+        # stop's long restore is read slowly. The program at its own pace, whose frames go out
+        # in microseconds and whose pause takes milliseconds: the stop comes in the pause and is
+        # held until the next frame gives the terminal back. The QUIT acts once that is done.
         entries = compiled_entries(self, PADDED_RESTORE)
         cases = [dict(stop=int(stop), apart=apart) for stop in (signal.SIGTSTP, signal.SIGTTOU)
                  for apart in (0.0, 0.002, 0.004)]
 
         def trial(stop, apart):
             run = ["/usr/bin/env", f"TERMINFO={entries}", "TERM=xterm-slow-cnorm",
-                   *at_speed(SPEED, SHORT_PAUSE_RUN)]
+                   *at_speed(SPEED, RUN)]
             with Job("xterm-256color", "C", run=run) as job:
                 self.assertTrue(job.frames_go_on(), "no frames: " + job.describe())
-                job.wait_until_writes_block(job.program)
-                os.kill(job.program, stop)  # cuts the write that waits
-                time.sleep(apart)
-                os.kill(job.program, signal.SIGQUIT)
                 reader = SlowReader(job)
                 reader.start()
+                os.kill(job.program, stop)
+                time.sleep(apart)
+                os.kill(job.program, signal.SIGQUIT)
                 report = job.wait_for_report("status", reading=False)
                 reader.stop.set()
                 reader.join()
