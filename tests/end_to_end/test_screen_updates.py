@@ -39,11 +39,14 @@ class TracedRun(PseudoTerminal):
         self.trace = trace
         super().__init__(traced(trace, command or RUN, "-f", "-s", "1000000", "-xx"),
                          clean_environment(**env), rows, columns)
-        self.resizes = []  # (time, rows, columns)
+        self.resizes = []  # (time before, time after, rows, columns)
 
     def resize(self, rows, columns):
-        self.resizes.append((time.time(), rows, columns))
+        # Timed on both sides: a busy machine may keep the test between its clock and the
+        # resize while the program writes frames for the size before.
+        before = time.time()
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.resizes.append((before, time.time(), rows, columns))
 
     def written(self):
         """How many writes to its output the trace holds so far, each one frame's."""
@@ -206,9 +209,11 @@ class ScreenUpdates(unittest.TestCase):
             time.sleep(0.1)
             writes = run.writes()
             resizes = run.resizes
-        # Each phase: the writes from the first after its resize on.
+        # Each phase: the writes begun after its resize, up to those begun before the next;
+        # one begun while the test resized belongs to neither, and is not looked at.
         phases = []
-        for (since, rows, columns), until in zip(resizes, [t for t, _, _ in resizes[1:]] + [1e12]):
+        untils = [before for before, _, _, _ in resizes[1:]] + [1e12]
+        for (_, since, rows, columns), until in zip(resizes, untils):
             phases.append((rows, columns, [w for w in writes if since < w[0] < until]))
         replay = Replay(utf8)
         before = [w for w in writes if w[0] < resizes[0][0]]
