@@ -336,6 +336,7 @@ class PseudoTerminal:
     def __init__(self, command, env, rows=24, columns=80, onlcr=True, report_fd=None,
                  emulator=None):
         self.pid, self.master = spawn_on_terminal(command, env, rows, columns, onlcr, report_fd)
+        self.group = self.pid  # a session of its own: its leader's group
         self.emulator = emulator
         self.screen = emulator.screen if emulator else None
         self.received = b""
@@ -352,6 +353,12 @@ class PseudoTerminal:
                 pass
             os.waitpid(self.pid, 0)
             self.pid = None
+        # And whatever the command left in its process group: a restore's writer that still
+        # waits for the line, say.
+        try:
+            os.killpg(self.group, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
         os.close(self.master)
 
     def read(self, timeout):
