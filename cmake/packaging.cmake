@@ -84,7 +84,7 @@ else()
     # Installed where the package says, not wherever its installer asks (CPack's default).
     set(CPACK_PACKAGE_RELOCATABLE OFF)
     set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
-    # The project's own changelog, as the spec that builds from the source release has it too.
+    # The project's own changelog, as the RPM build file in the source release has it too.
     set(CPACK_RPM_PACKAGE_RELEASE 1)
     include(${CMAKE_CURRENT_LIST_DIR}/rpm-changelog.cmake)
     locomotive_rpm_changelog(${PROJECT_SOURCE_DIR}/packaging/changelog

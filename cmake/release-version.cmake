@@ -1,6 +1,6 @@
 # Checks that the texts that name the release name the project's version: the Debian changelog's
-# last entry, the NEWS file's first heading, the manual page's header line and the RPM spec's
-# version; and that the spec's changelog is the Debian changelog's.
+# last entry, the NEWS file's first heading, the manual page's header line and the RPM build
+# file's version; and that its changelog is the Debian changelog's.
 # usage: cmake -DVERSION=... -DSOURCE_DIR=... -P release-version.cmake
 # SPDX-License-Identifier: MIT
 string(REPLACE "." "\\." version "${VERSION}")
@@ -18,18 +18,18 @@ while(checks)
         list(APPEND failures "${file}: '${lines}' does not name version ${VERSION}")
     endif()
 endwhile()
-# The spec's changelog is packaging/changelog's, each version with the spec's release.
+# The RPM build file's changelog is packaging/changelog's, each version with its release.
 include(${CMAKE_CURRENT_LIST_DIR}/rpm-changelog.cmake)
-file(READ "${SOURCE_DIR}/packaging/locomotive.spec" spec)
-string(REGEX MATCH "\nRelease: +([0-9]+)\n" release "${spec}")
+file(READ "${SOURCE_DIR}/packaging/locomotive.spec" rpm_build_file)
+string(REGEX MATCH "\nRelease: +([0-9]+)\n" release "${rpm_build_file}")
 locomotive_rpm_changelog("${SOURCE_DIR}/packaging/changelog" "${CMAKE_MATCH_1}" wanted)
-string(FIND "${spec}" "\n%changelog\n" at)
+string(FIND "${rpm_build_file}" "\n%changelog\n" at)
 if(at LESS 0)
     list(APPEND failures "packaging/locomotive.spec: no %changelog")
 else()
     math(EXPR at "${at} + 12")
-    string(SUBSTRING "${spec}" ${at} -1 spec_changelog)
-    if(NOT spec_changelog STREQUAL wanted)
+    string(SUBSTRING "${rpm_build_file}" ${at} -1 rpm_changelog)
+    if(NOT rpm_changelog STREQUAL wanted)
         list(APPEND failures "packaging/locomotive.spec: its %changelog is not packaging/changelog's:"
                              "\n${wanted}")
     endif()
@@ -39,4 +39,4 @@ if(failures)
     message(FATAL_ERROR "${failures}")
 endif()
 message(STATUS "packaging/changelog, NEWS, man/locomotive.6 and packaging/locomotive.spec name "
-               "version ${VERSION}; the spec's changelog is packaging/changelog's")
+               "version ${VERSION}; its changelog is packaging/changelog's")
