@@ -35,6 +35,16 @@ TerminalStep give_back(TerminalSituation situation)
     return {situation, Action::restore};
 }
 
+// A frame's write over: the frame loop goes on, unless a signal noted meanwhile acts now.
+TerminalStep after_write(TerminalSituation situation)
+{
+    if (situation.ending == 0 && situation.stop == 0) {
+        situation.phase = Phase::drawing;
+        return {situation, Action::none};
+    }
+    return give_back(situation);
+}
+
 void note_ending(TerminalSituation& situation, int signal)
 {
     if (situation.ending == 0)
@@ -92,11 +102,7 @@ TerminalStep while_writing(TerminalSituation situation, const TerminalEvent& eve
     case Kind::write_done:
         situation.restore_due = true;
         situation.after_cut = false;
-        if (situation.ending == 0 && situation.stop == 0) {
-            situation.phase = Phase::drawing;
-            return {situation, Action::none};
-        }
-        return give_back(situation);
+        return after_write(situation);
     case Kind::write_cut:
         situation.restore_due = situation.restore_due || event.sent_any;
         // Even one cut before its first byte: the line was behind, and the terminal's own
@@ -104,11 +110,7 @@ TerminalStep while_writing(TerminalSituation situation, const TerminalEvent& eve
         situation.after_cut = true;
         // Whatever follows, the rest of the frame is never sent.
         situation.disturbed = true;
-        if (situation.ending == 0 && situation.stop == 0) {
-            situation.phase = Phase::drawing;
-            return {situation, Action::none};
-        }
-        return give_back(situation);
+        return after_write(situation);
     default:
         return {situation, Action::none};
     }
