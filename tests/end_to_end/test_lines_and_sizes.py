@@ -4,19 +4,20 @@ terminal that pulls lines back from its history when its window grows, a serial 
 driver knows no window size at a speed that padding depends on, and a window grown while the
 program was stopped.
 """
+import fcntl
 import os
 import re
-import select
 import signal
+import struct
 import subprocess
 import tempfile
-import time
+import termios
 import unittest
 from pathlib import Path
 
 import pyte
 
-from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WAIT, WINE, Emulator, Job, Terminal,
+from harness import (BANNER_TEXT, SHORT_PAUSE_RUN, WINE, Emulator, Job, Terminal,
                      TerminalRun, frame_screens, rendered, restored, side_by_side,
                      whole_frame_shown)
 
@@ -71,15 +72,20 @@ def history_and_screen(screen):
             + [text_of(screen.buffer[y]) for y in range(screen.lines)])
 
 
-def catch_up(terminal):
-    """Renders what the program has written so far, as a terminal that keeps up with it does
-    before its window changes (pyte is slower than the frames in a small window, each drawn
-    whole: without this, frames planned for the size before would come after every resize)."""
-    deadline = time.monotonic() + WAIT
-    while select.select([terminal.master], [], [], 0)[0]:
-        if time.monotonic() > deadline:
-            raise AssertionError("the terminal's reader never caught up with the program")
-        terminal.read(0)
+def resize_where_the_output_stands(terminal, rows, columns):
+    """The window resized as a terminal that keeps up with the program sees it: what the program
+    wrote before the resize drawn at the size before, the rest at the new size, however far
+    behind the test's emulator is (pyte is slower than the frames in a small window, each drawn
+    whole, and on a loaded machine falls behind them for good)."""
+    written = struct.unpack("i", fcntl.ioctl(terminal.master, termios.FIONREAD,
+                                             struct.pack("i", 0)))[0]
+    fcntl.ioctl(terminal.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    while written > 0:
+        chunk = os.read(terminal.master, written)
+        terminal.received += chunk
+        terminal.emulator.feed(chunk)
+        written -= len(chunk)
+    terminal.screen.resize(rows, columns)
 
 
 def on_a_terminal_that_pulls_back(term, locale, rows=ROWS, columns=COLUMNS, command=None,
@@ -127,8 +133,7 @@ class LinesAndSizes(unittest.TestCase):
             with on_a_terminal_that_pulls_back("xterm-256color", locale) as terminal:
                 for rows, columns in [(ROWS, COLUMNS)] + steps:
                     if (rows, columns) != (terminal.screen.lines, terminal.screen.columns):
-                        catch_up(terminal)
-                        terminal.resize(rows, columns)
+                        resize_where_the_output_stands(terminal, rows, columns)
                     screens = frame_screens("xterm-256color", locale, rows, columns)
                     self.assertTrue(terminal.wait_for(lambda: terminal.shown() in screens),
                                     f"no frame at {columns}x{rows}: " + terminal.describe())
