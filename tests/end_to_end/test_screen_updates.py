@@ -209,22 +209,26 @@ class ScreenUpdates(unittest.TestCase):
             time.sleep(0.1)
             writes = run.writes()
             resizes = run.resizes
-        # Each phase: the writes begun after its resize, up to those begun before the next;
-        # one begun while the test resized belongs to neither, and is not looked at.
+        # Each phase: the writes begun after the test began its resize, up to those begun
+        # before it began the next. Those begun until the resize had returned (a busy machine
+        # may keep the test from its clock meanwhile), and the one after them, may have been
+        # planned for either size.
         phases = []
         untils = [before for before, _, _, _ in resizes[1:]] + [1e12]
-        for (_, since, rows, columns), until in zip(resizes, untils):
-            phases.append((rows, columns, [w for w in writes if since < w[0] < until]))
+        for (before, after, rows, columns), until in zip(resizes, untils):
+            phase = [w for w in writes if before < w[0] < until]
+            either = sum(1 for w in phase if w[0] <= after) + 1
+            phases.append((rows, columns, phase, either))
         replay = Replay(utf8)
         before = [w for w in writes if w[0] < resizes[0][0]]
         number = self.expect_frames(before, replay, Frames(utf8, lookalikes), what="80x24: ")
-        for rows, columns, phase in phases:
+        for rows, columns, phase, either in phases:
             what = f"{columns}x{rows}: "
             replay.screen.resize(rows, columns)
-            # The first write may have been planned before the resize; the next one at the
-            # latest is whole.
-            whole = next((i for i, (_, data) in enumerate(phase[:2]) if is_whole(data)), None)
-            self.assertIsNotNone(whole, f"{what}no whole frame after the resize")
+            # The writes planned for either size, then the next one at the latest, is whole.
+            wholes = [i for i, (_, data) in enumerate(phase[:either + 1]) if is_whole(data)]
+            self.assertTrue(wholes, f"{what}no whole frame after the resize")
+            whole = wholes[0]
             if columns < COLUMNS:
                 self.assertTrue(all(is_whole(data) for _, data in phase[whole:]),
                                 f"{what}an update")
@@ -245,11 +249,14 @@ class ScreenUpdates(unittest.TestCase):
                              if frames.screen(n) == shown), None)
 
             first = first_frame_shown()
-            if first is None and whole == 0 and is_whole(phase[1][1]):
-                # From a window the frame did not fit, the first write after the resize may
-                # be the whole frame planned before it, cut to the window before.
-                whole = 1
-                replay.feed(phase[whole][1])
+            # From a window the frame did not fit, a whole frame planned before the resize, cut
+            # to the window before, may come first: then a later one shows the frame.
+            for later in wholes[1:]:
+                if first is not None:
+                    break
+                for _, data in phase[whole + 1:later + 1]:
+                    replay.feed(data)
+                whole = later
                 first = first_frame_shown()
             shown = replay.shown()
             self.assertIsNotNone(first, f"{what}the whole frame shows no frame:\n"
