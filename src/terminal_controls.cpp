@@ -219,6 +219,13 @@ bool of_family(std::string_view term, std::string_view family)
            (term.size() == family.size() || term[family.size()] == '-');
 }
 
+// Out of both glyph modes, whichever the terminal is in: each switch out leaves only its own.
+void leave_glyph_modes(const TerminalControls& controls, ControlText& text)
+{
+    text.append(controls.style.leave_alternate);
+    text.append(controls.style.leave_reverse);
+}
+
 }  // namespace
 
 MotionCosts motion_costs(const CursorMotions& motions)
@@ -407,11 +414,34 @@ ControlText after_resize_text(const TerminalControls& controls, std::size_t curs
     return text;
 }
 
+ControlText frame_start_text(const TerminalControls& controls, FrameStart start,
+                             std::size_t cursor_row, WindowSize size)
+{
+    switch (start) {
+    case FrameStart::start:
+        return start_text(controls, size.rows);
+    case FrameStart::start_after_stop: {
+        // The restore before a stop may not have reached a terminal that had stopped reading,
+        // which then still draws in the glyph mode of the frame it cut.
+        ControlText text;
+        leave_glyph_modes(controls, text);
+        text.append(start_text(controls, size.rows).padded());
+        return text;
+    }
+    case FrameStart::after_resize:
+        return after_resize_text(controls, cursor_row, size);
+    case FrameStart::last_frame_start:
+        return to_last_frame_start(controls, cursor_row);
+    case FrameStart::top_left:
+        break;
+    }
+    return ControlText(to_frame_start(controls));
+}
+
 ControlText restore_text(const TerminalControls& controls, bool after_cut)
 {
     ControlText text;
-    text.append(controls.style.leave_alternate);
-    text.append(controls.style.leave_reverse);
+    leave_glyph_modes(controls, text);
     text.append(controls.show_cursor);
     text.append(controls.wrap_on);
     // A line feed, which scrolls at the bottom row where a step down would not; the carriage

@@ -9,6 +9,7 @@
 
 #include "capabilities.hpp"
 #include "frame_encoding.hpp"
+#include "frame_plan.hpp"
 
 namespace locomotive {
 
@@ -130,6 +131,11 @@ ControlText to_last_frame_start(const TerminalControls& controls, std::size_t cu
 // up, only to_frame_start.
 ControlText after_resize_text(const TerminalControls& controls, std::size_t cursor_row,
                               WindowSize window);
+
+// What a frame's bytes begin with, as its plan has it (`start`), with the cursor where the last
+// frame left it, in the frame's row `cursor_row`, in a window of `size` as it is now.
+ControlText frame_start_text(const TerminalControls& controls, FrameStart start,
+                             std::size_t cursor_row, WindowSize size);
 
 // Sent by an interrupt or stop: the normal character set and attributes, the cursor shown, the
 // automatic margins on again, and nothing of the frame left from the cursor down, where the shell

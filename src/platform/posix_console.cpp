@@ -8,6 +8,7 @@
 
 #include "console.hpp"
 #include "frame_encoding.hpp"
+#include "frame_plan.hpp"
 #include "platform/posix_output.hpp"
 #include "platform/posix_signals.hpp"
 #include "platform/posix_terminal_driver.hpp"
@@ -64,61 +65,36 @@ public:
             (void)encode_frame(texts, controls_.style, frame_buffer_);
             return;
         }
-        // A stop asked for meanwhile takes effect here, between two frames.
-        const bool stopped = stop_if_asked();
-        const DriverState driver = driver_state(STDOUT_FILENO);
+        // What happened since the last frame, gathered here; what follows from it, decided by
+        // plan_frame. A stop asked for meanwhile takes effect here, between two frames.
+        SinceLastFrame since;
+        since.first = !started_;
+        since.disturbed = stop_if_asked();
         const ScreenChanges changes = take_screen_changes();
-        const bool after_stop = changes.disturbed || stopped;
-        if (!started_ || after_stop)
-            keep_typing_off_screen(STDOUT_FILENO);
+        since.disturbed = since.disturbed || changes.disturbed;
         // The shell, or another program, may have set the driver otherwise than it was.
-        const bool driver_changed = driver.line_feed_returns != entry_.newline_returns;
-        if (driver_changed) {
+        const DriverState driver = driver_state(STDOUT_FILENO);
+        since.driver_changed = driver.line_feed_returns != entry_.newline_returns;
+        if (since.driver_changed) {
             entry_.newline_returns = driver.line_feed_returns;
             controls_ = decide_controls(entry_, utf8_);
         }
         // A serial line's driver may know no size: then the entry's, or none (taken to fit).
         const WindowSize size = known_window(window_size(STDOUT_FILENO), entry_window_);
-        // Only what changed, unless the screen may show something else than the last frame:
-        // before the first, after a stop (the shell wrote on it) or a resize, even one that
-        // came back to the same size (a terminal may have dropped lines meanwhile).
-        const bool resized = changes.resized || size != last_size_;
-        if (!started_ || after_stop || resized)
-            screen_.known = false;
-        if (driver_changed)  // the last frame may have gone astray
-            screen_.known = false;
+        since.resized = changes.resized || size != last_size_;
         last_size_ = size;
-        // A whole frame comes after the start, which scrolls what is on the screen into the
-        // history: before the first frame, and after a stop, so that what the shell wrote
-        // meanwhile is kept too, in a window of the height it has now. After a resize, from
-        // where the terminal moved the last frame, with what it pulled back from its history
-        // scrolled into it again; otherwise back to the top-left corner.
-        const PaddedView top_left = to_frame_start(controls_);
-        // Where frames follow one another rather than start at the top-left corner, they are
-        // never cut at the window's height, and never updated in place.
-        const WindowSize window{top_left.empty() ? 0 : size.rows, size.columns};
-        if (!started_) {
-            prefix_ = start_text(controls_, size.rows);
-        } else if (after_stop) {
-            // The restore before a stop may not have reached a terminal that had stopped
-            // reading, which then still draws in the glyph mode of the frame it cut.
-            prefix_ = ControlText(controls_.style.leave_alternate);
-            prefix_.append(controls_.style.leave_reverse);
-            prefix_.append(start_text(controls_, size.rows).padded());
-        } else if (resized) {
-            prefix_ = after_resize_text(controls_, cursor_row_, size);
-        } else if (!frame_fits(window)) {  // every frame whole
-            prefix_ = to_last_frame_start(controls_, cursor_row_);
-        } else {
-            prefix_ = ControlText(top_left);
-        }
         started_ = true;
-        if (top_left.empty())
+
+        const FramePlan plan = plan_frame(since, size, !to_frame_start(controls_).empty());
+        if (plan.typing_off)
+            keep_typing_off_screen(STDOUT_FILENO);
+        if (!plan.screen_known)
             screen_.known = false;
-        cursor_row_ = cursor_row_after_frame(window);
+        prefix_ = frame_start_text(controls_, plan.start, cursor_row_, size);
+        cursor_row_ = cursor_row_after_frame(plan.window);
         // The frame is shown before the pause, in one write so that no terminal ever draws
         // half of it: what the buffer holds, with its pad runs.
-        (void)update_screen(texts, controls_.style, controls_.motions, window, screen_,
+        (void)update_screen(texts, controls_.style, controls_.motions, plan.window, screen_,
                             frame_buffer_, prefix_.padded());
         output_.write_whole(frame_buffer_.padded());
     }
