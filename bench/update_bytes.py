@@ -4,6 +4,7 @@
 
 usage: update_bytes.py PROGRAM [--seconds S]
        update_bytes.py PROGRAM --entries TERM... (the program's bytes alone, for each entry)
+                       [--variable NAME=VALUE]... (set in the program's environment: MLTERM=1)
 
 For xterm-256color and tmux-256color, in C.UTF-8 and in C, on an 80x24 pseudo-terminal: the
 bytes the program sends for a whole pass of updates (the 242 frames after the first and the
@@ -71,8 +72,12 @@ def open_terminal(onlcr=True):
     return master, slave
 
 
+VARIABLES = {}  # given on the command line, for the program (the terminal that runs it)
+
+
 def start(command, term, locale, slave, **options):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": term, "LC_ALL": locale}
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": term, "LC_ALL": locale,
+           **VARIABLES}
     return subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
                             start_new_session=True, **options)
 
@@ -250,7 +255,11 @@ def main():
     parser.add_argument("--entries", nargs="+", metavar="TERM",
                         help="only the program's bytes over a pass on these terminfo entries, "
                         "in both locales, with and without ONLCR")
+    parser.add_argument("--variable", action="append", default=[], metavar="NAME=VALUE",
+                        help="set in the environment of the program and of curses, as the "
+                        "terminal sets it for its child (MLTERM=1, XTERM_VERSION=...)")
     options = parser.parse_args()
+    VARIABLES.update(variable.split("=", 1) for variable in options.variable)
     program = os.path.abspath(options.program)
     if options.entries:
         print(f"bytes over a pass ({FRAMES_PER_PASS} updates), {COLUMNS}x{ROWS}:")

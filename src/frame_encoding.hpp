@@ -261,6 +261,9 @@ struct FrameStyle {
     // CR LF where the terminal driver adds no CR itself; CR and a step down where the frame
     // is drawn in place.
     ControlString line_end{PaddedView("\n")};
+    // Whether a blank may stay in the alternate set, which has a blank of its own on nearly
+    // every terminal; not on one that draws a glyph of its own for it there.
+    bool blank_in_alternate = true;
 };
 
 // The switch into `mode`, and out of it; nothing for the normal mode.
@@ -279,8 +282,8 @@ constexpr PaddedView switch_out_of(GlyphMode mode, const FrameStyle& style)
 
 // What the one writer of cells sends for a cell, in whole frames and updates alike: the switch
 // out of the mode the terminal is in and into the cell's, where they differ, then the cell's
-// form; and the mode the terminal is left in. A blank stays in the alternate set, which has a
-// blank of its own.
+// form; and the mode the terminal is left in. A blank stays in the alternate set where the
+// style lets it.
 struct CellWrite {
     PaddedView leave;
     PaddedView enter;
@@ -297,8 +300,9 @@ constexpr std::size_t size_of(const CellWrite& write)
 constexpr CellWrite write_cell(const FrameStyle& style, GlyphMode current, char byte)
 {
     const CellForm& form = style.cells[static_cast<unsigned char>(byte)];
-    const bool blank_in_alternate =
-        byte == ' ' && form.mode == GlyphMode::normal && current == GlyphMode::alternate;
+    const bool blank_in_alternate = byte == ' ' && style.blank_in_alternate &&
+                                    form.mode == GlyphMode::normal &&
+                                    current == GlyphMode::alternate;
     const GlyphMode mode = blank_in_alternate ? current : form.mode;
     if (mode == current)
         return {{}, {}, text_of(form), mode};

@@ -257,6 +257,11 @@ bool insert_costs_more(const TerminalIdentity& identity)
            (identity.konsole_version && (xterm_like || of_family(identity.term, "konsole")));
 }
 
+bool alternate_blank_is_a_glyph(const TerminalIdentity& identity)
+{
+    return identity.mlterm || of_family(identity.term, "mlterm");
+}
+
 bool tmux_or_screen(const TerminalIdentity& identity)
 {
     // screen.linux, screen.rxvt and the like: GNU screen in the terminal named after the dot.
@@ -329,6 +334,7 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
     if (alternate) {
         style.enter_alternate = enter_alternate;
         style.leave_alternate = leave_alternate;
+        style.blank_in_alternate = !alternate_blank_is_a_glyph(entry.identity);
         controls.enable_alternate = capability(entry, Cap::enable_alternate).padded();
     }
     const PaddedView enter_reverse = usable_switch(capability(entry, Cap::enter_reverse));

@@ -32,6 +32,12 @@ struct TerminalIdentity {
 // multiplexer inside one sets its own TERM and draws the screen itself).
 bool insert_costs_more(const TerminalIdentity& identity);
 
+// Whether the terminal that draws may be mlterm, which draws a glyph of its own for a blank in
+// its alternate character set: where TERM is of its family (an ssh login brings TERM alone), or
+// where MLTERM is set, whatever TERM says (mlterm names itself xterm by default, and tmux and
+// GNU screen inside it may pass the blank on as they got it).
+bool alternate_blank_is_a_glyph(const TerminalIdentity& identity);
+
 // Whether the terminal is tmux or GNU screen, by its TERM: their entries (but screen's for
 // xterm) leave out the switches of automatic margins (rmam, smam), though both carry out the
 // VT100's.

@@ -170,6 +170,9 @@ public:
         }
     }
 
+    // As mlterm, which draws a glyph of its own for a blank in the alternate set.
+    void draw_alternate_blank_as(char32_t glyph) { alternate_blank_ = glyph; }
+
     [[nodiscard]] std::pair<std::size_t, std::size_t> cursor() const { return {row_, column_}; }
     [[nodiscard]] bool normal_mode() const { return !alternate_ && !reverse_; }
     [[nodiscard]] std::size_t last_column_writes() const { return last_column_writes_; }
@@ -380,7 +383,9 @@ private:
             return at + 1;
         }
         if (!utf8_ || byte < 0x80) {
-            print(alternate_ ? line_drawing(static_cast<char>(byte)) : byte);
+            print(!alternate_ ? byte
+                  : byte == ' ' ? alternate_blank_
+                                : line_drawing(static_cast<char>(byte)));
             return at + 1;
         }
         return print_utf8(bytes, at);
@@ -394,6 +399,7 @@ private:
     std::size_t column_ = 0;
     bool wrap_pending_ = false;
     bool alternate_ = false;
+    char32_t alternate_blank_ = U' ';
     bool reverse_ = false;
     std::size_t last_column_writes_ = 0;
 };
@@ -647,6 +653,44 @@ TEST(ScreenUpdate, AlternateSetRunsSwitchAsLittleAsTheyNeed)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(update({{c.before}}, {{c.after}}, xterm, Encoding::terminal_glyphs), c.expected);
     }
+}
+
+// An xterm-like terminal without insert-character, as mlterm gets it: each update rewrites
+// the line, blanks and all.
+const Features without_insert{true, true, true, true, true, ""};
+
+// Whether a pass of frames, the first whole and the rest updates, ever shows a glyph for a
+// blank on a terminal that draws one (here ␣) for a blank in the alternate set.
+bool a_pass_shows_the_alternate_blank(const FrameStyle& style)
+{
+    const MadeUpTerminal terminal(without_insert, Encoding::terminal_glyphs, false);
+    ModelTerminal screen(80, false);
+    screen.draw_alternate_blank_as(U'\u2423');
+    ScreenModel model;
+    DisplayLines display_lines{};
+    FrameBuffer buffer{};
+    // From the middle of a pass, so that the first frame, drawn whole, shows the carriages.
+    for (std::int32_t frame = 0; frame < first_scroll_offset; ++frame) {
+        fill_window((first_scroll_offset + 150 - frame - 1) % first_scroll_offset + 1,
+                    display_lines);
+        screen.feed(update_screen(frame_texts(display_lines), style, terminal.motions(),
+                                  {24, 80}, model, buffer, home));
+        for (const std::string& row : screen.rows()) {
+            if (row.find("\u2423") != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(ScreenUpdate, NoBlankInTheAlternateSetWhereTheTerminalDrawsAGlyphForIt)
+{
+    const MadeUpTerminal terminal(without_insert, Encoding::terminal_glyphs, false);
+    FrameStyle style = terminal.style();
+    // The carriages' insides and the trail behind the locomotive: blanks between line glyphs.
+    ASSERT_TRUE(a_pass_shows_the_alternate_blank(style));
+    style.blank_in_alternate = false;
+    EXPECT_FALSE(a_pass_shows_the_alternate_blank(style));
 }
 
 // `rows` moved down by `count` lines pulled back above them, each all 'p'.

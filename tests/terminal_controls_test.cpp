@@ -458,6 +458,28 @@ TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysFor
     }
 }
 
+TEST(TerminalControls, ABlankLeavesTheAlternateSetOnlyWhereMltermMayDrawIt)
+{
+    struct Case {
+        TerminalIdentity identity;
+        bool blank_in_alternate;
+    };
+    const std::array<Case, 6> cases{{
+        {{"xterm-256color", true, false, false}, true},
+        {{"xterm", false, true, false}, false},  // mlterm's own default
+        {{"mlterm-256color", false, false, false}, false},  // over ssh: TERM alone
+        {{"tmux-256color", false, true, false}, false},  // tmux inside mlterm passes it on
+        {{"vt100", false, false, false}, true},
+        {{"screen.mlterm", false, false, false}, true},  // GNU screen draws it
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.identity.term) + (c.identity.mlterm ? " MLTERM" : ""));
+        TerminalEntry entry = full_terminal();
+        entry.identity = c.identity;
+        EXPECT_EQ(decide_controls(entry, false).style.blank_in_alternate, c.blank_in_alternate);
+    }
+}
+
 TEST(TerminalControls, RowsScrolledAtTheStart)
 {
     // Unknown rows: a screen of 24. A huge window: as many as the start text holds.
