@@ -14,8 +14,8 @@ FramePlan plan_frame(const SinceLastFrame& since, WindowSize size, bool in_place
     // the first, after a stop (the shell wrote on it), a resize (even one back to the same size:
     // a terminal may have dropped lines meanwhile), or a change of the driver (the last frame
     // may have gone astray); never where frames follow one another.
-    plan.screen_known = in_place && !since.first && !since.disturbed && !since.resized &&
-                        !since.driver_changed;
+    plan.screen_known =
+        in_place && !since.first && !since.disturbed && !since.resized && !since.driver_changed;
     // The start scrolls what is on the screen into the history: before the first frame, and
     // after a stop, so that what the shell wrote meanwhile is kept too. After a resize, from
     // where the terminal moved the last frame; otherwise back to the top-left corner, or where

@@ -383,7 +383,7 @@ private:
             return at + 1;
         }
         if (!utf8_ || byte < 0x80) {
-            print(!alternate_ ? byte
+            print(!alternate_   ? byte
                   : byte == ' ' ? alternate_blank_
                                 : line_drawing(static_cast<char>(byte)));
             return at + 1;
@@ -673,8 +673,8 @@ bool a_pass_shows_the_alternate_blank(const FrameStyle& style)
     for (std::int32_t frame = 0; frame < first_scroll_offset; ++frame) {
         fill_window((first_scroll_offset + 150 - frame - 1) % first_scroll_offset + 1,
                     display_lines);
-        screen.feed(update_screen(frame_texts(display_lines), style, terminal.motions(),
-                                  {24, 80}, model, buffer, home));
+        screen.feed(update_screen(frame_texts(display_lines), style, terminal.motions(), {24, 80},
+                                  model, buffer, home));
         for (const std::string& row : screen.rows()) {
             if (row.find("\u2423") != std::string::npos)
                 return true;

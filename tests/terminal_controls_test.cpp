@@ -466,9 +466,9 @@ TEST(TerminalControls, ABlankLeavesTheAlternateSetOnlyWhereMltermMayDrawIt)
     };
     const std::array<Case, 6> cases{{
         {{"xterm-256color", true, false, false}, true},
-        {{"xterm", false, true, false}, false},  // mlterm's own default
+        {{"xterm", false, true, false}, false},             // mlterm's own default
         {{"mlterm-256color", false, false, false}, false},  // over ssh: TERM alone
-        {{"tmux-256color", false, true, false}, false},  // tmux inside mlterm passes it on
+        {{"tmux-256color", false, true, false}, false},     // tmux inside mlterm passes it on
         {{"vt100", false, false, false}, true},
         {{"screen.mlterm", false, false, false}, true},  // GNU screen draws it
     }};
