@@ -57,8 +57,7 @@ CellForms cell_forms(Encoding encoding, const TerminalGlyphs& glyphs)
             const Utf8Character utf8 = utf8_of(unicode_of(static_cast<char>(value)));
             forms[value] = {utf8.bytes, utf8.size, GlyphMode::normal};
         } else if (encoding == Encoding::terminal_glyphs && glyph >= 0) {
-            const TerminalGlyph& shown = glyphs[static_cast<std::size_t>(glyph)];
-            forms[value] = {{shown.byte}, 1, shown.mode};
+            forms[value] = glyphs[static_cast<std::size_t>(glyph)];
         }
     }
     return forms;

@@ -22,19 +22,33 @@ enum class Encoding { cp437, utf8, terminal_glyphs };
 // in reverse video (a blank that way is a full block on every terminal that has it).
 enum class GlyphMode : unsigned char { normal, alternate, reverse };
 
-// What a terminal is sent for one drawing character: `byte`, in `mode`.
-struct TerminalGlyph {
-    char byte = '?';
+// What an output is sent for one code page 437 byte of a frame: one to three bytes, in a glyph
+// mode.
+struct CellForm {
+    std::array<char, 3> bytes{};
+    std::size_t size = 0;
     GlyphMode mode = GlyphMode::normal;
 };
-using TerminalGlyphs = std::array<TerminalGlyph, drawing_glyphs.size()>;
+
+constexpr std::string_view text_of(const CellForm& form)
+{
+    return {form.bytes.data(), form.size};
+}
+using CellForms = std::array<CellForm, 256>;
+
+// What a terminal is sent for each drawing character, in the order of drawing_glyphs.
+using TerminalGlyphs = std::array<CellForm, drawing_glyphs.size()>;
+
+// Each drawing character as the character set of the user's locale has it, in the order of
+// drawing_glyphs: its bytes there, none (size 0) where the set lacks it.
+using LocaleGlyphs = std::array<CellForm, drawing_glyphs.size()>;
 
 // Every drawing character as its ASCII look-alike: what a terminal gets that can draw none.
 constexpr TerminalGlyphs lookalike_glyphs()
 {
     TerminalGlyphs glyphs{};
     for (std::size_t i = 0; i < drawing_glyphs.size(); ++i)
-        glyphs[i] = {drawing_glyphs[i].lookalike, GlyphMode::normal};
+        glyphs[i] = {{drawing_glyphs[i].lookalike}, 1, GlyphMode::normal};
     return glyphs;
 }
 
@@ -116,20 +130,6 @@ LinePosition position_on_line(const PaddedView& padded, std::size_t sent);
 // writes from. Async-signal-safe.
 std::size_t line_bytes_into(const PaddedView& padded, std::size_t sent, char* block,
                             std::size_t room);
-
-// What an output is sent for one code page 437 byte of a frame: one to three bytes, in a glyph
-// mode.
-struct CellForm {
-    std::array<char, 3> bytes{};
-    std::size_t size = 0;
-    GlyphMode mode = GlyphMode::normal;
-};
-
-constexpr std::string_view text_of(const CellForm& form)
-{
-    return {form.bytes.data(), form.size};
-}
-using CellForms = std::array<CellForm, 256>;
 
 // Text appended into room of a fixed size, for everything the program sends. A piece that
 // does not fit whole is left out, and append says so; the room of each kind of text is sized

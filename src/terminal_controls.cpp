@@ -100,6 +100,16 @@ char alternate_byte(std::string_view acsc, char letter)
     return '\0';
 }
 
+// Whether a drawing character as the locale has it can be sent: one to three bytes, none of
+// them a control character, which would move the cursor or start a sequence.
+bool usable_locale_character(const CellForm& form)
+{
+    if (form.size == 0 || form.size > form.bytes.size())
+        return false;
+    const std::string_view text = text_of(form);
+    return std::none_of(text.begin(), text.end(), is_control_character);
+}
+
 // The shortest way out of reverse video: sgr0, or rmso where standout is reverse video.
 PaddedView leave_reverse(const TerminalEntry& entry, const PaddedView& enter_reverse)
 {
@@ -279,17 +289,20 @@ TerminalEntry ansi_terminal(int rows)
     return entry;
 }
 
-TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool reverse)
+TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool reverse,
+                               const LocaleGlyphs& locale)
 {
     TerminalGlyphs glyphs = lookalike_glyphs();
     for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
         const Glyph& glyph = drawing_glyphs[i];
-        if (glyph.reverse_blank && reverse) {
-            glyphs[i] = {' ', GlyphMode::reverse};
+        if (usable_locale_character(locale[i])) {
+            glyphs[i] = {locale[i].bytes, locale[i].size, GlyphMode::normal};
+        } else if (glyph.reverse_blank && reverse) {
+            glyphs[i] = {{' '}, 1, GlyphMode::reverse};
         } else if (glyph.alternate_set_letter != '\0' && alternate) {
             const char byte = alternate_byte(acsc, glyph.alternate_set_letter);
             if (byte != '\0')
-                glyphs[i] = {byte, GlyphMode::alternate};
+                glyphs[i] = {{byte}, 1, GlyphMode::alternate};
         }
     }
     return glyphs;
@@ -344,8 +357,8 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
         style.enter_reverse = enter_reverse;
         style.leave_reverse = leave;
     }
-    style.cells =
-        cell_forms(Encoding::terminal_glyphs, terminal_glyphs(entry.acsc, alternate, reverse));
+    style.cells = cell_forms(Encoding::terminal_glyphs,
+                             terminal_glyphs(entry.acsc, alternate, reverse, entry.locale_glyphs));
     return controls;
 }
 

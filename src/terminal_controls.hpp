@@ -57,6 +57,9 @@ struct TerminalEntry {
     bool newline_returns = false;  // the driver sends a line feed as CR LF (ONLCR)
     std::size_t line_speed = 0;    // the line's output speed in bits a second, 0 where not known
     TerminalIdentity identity;
+    // Outside UTF-8, the drawing characters the locale's character set has (KOI8-R's ═, ▒, █
+    // and the lines), which the terminal then draws as the characters they are.
+    LocaleGlyphs locale_glyphs{};
 };
 
 // The entry's string for `name`, one of those without parameters; the motions with parameters
@@ -81,10 +84,12 @@ TerminalEntry ansi_terminal(int rows);
 // the motions it sends.
 MotionCosts motion_costs(const CursorMotions& motions);
 
-// The terminal glyphs of the drawing characters: the alternate character where `acsc` maps the
-// glyph's letter to a printable byte and `alternate` is set, a reverse-video blank for the full
-// block where `reverse` is set, the look-alike elsewhere.
-TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool reverse);
+// The terminal glyphs of the drawing characters: the character of the locale's character set
+// where `locale` has one that can be sent, else a reverse-video blank for the full block where
+// `reverse` is set, the alternate character where `acsc` maps the glyph's letter to a printable
+// byte and `alternate` is set, the look-alike elsewhere.
+TerminalGlyphs terminal_glyphs(std::string_view acsc, bool alternate, bool reverse,
+                               const LocaleGlyphs& locale = {});
 
 // Everything the console sends besides the frames' characters, decided once.
 struct TerminalControls {

@@ -18,16 +18,21 @@ namespace {
 
 constexpr std::string_view xterm_acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~00";
 
-// The nine glyphs in table order, '*' before an alternate one and '~' before a reverse one.
+// A glyph's form, '*' before an alternate one and '~' before a reverse one.
+std::string shown(const CellForm& form)
+{
+    const std::string_view mode = form.mode == GlyphMode::alternate ? "*"
+                                  : form.mode == GlyphMode::reverse ? "~"
+                                                                    : "";
+    return std::string(mode) + std::string(text_of(form));
+}
+
+// The nine glyphs in table order.
 std::string shown(const TerminalGlyphs& glyphs)
 {
     std::string text;
-    for (const TerminalGlyph& glyph : glyphs) {
-        text += glyph.mode == GlyphMode::alternate ? "*"
-                : glyph.mode == GlyphMode::reverse ? "~"
-                                                   : "";
-        text += glyph.byte;
-    }
+    for (const CellForm& glyph : glyphs)
+        text += shown(glyph);
     return text;
 }
 
@@ -35,14 +40,22 @@ std::string shown(const TerminalGlyphs& glyphs)
 std::string shown(const CellForms& cells)
 {
     std::string text;
-    for (const Glyph& glyph : drawing_glyphs) {
-        const CellForm& cell = cells[glyph.cp437];
-        text += cell.mode == GlyphMode::alternate ? "*"
-                : cell.mode == GlyphMode::reverse ? "~"
-                                                  : "";
-        text += text_of(cell);
-    }
+    for (const Glyph& glyph : drawing_glyphs)
+        text += shown(cells[glyph.cp437]);
     return text;
+}
+
+// A locale's forms of the nine glyphs in table order, each of `size` bytes from `bytes`, none
+// where a byte is '\0'.
+LocaleGlyphs locale_forms(std::string_view bytes, std::size_t size = 1)
+{
+    LocaleGlyphs glyphs{};
+    for (std::size_t i = 0; i < glyphs.size() && (i + 1) * size <= bytes.size(); ++i) {
+        const std::string_view form = bytes.substr(i * size, size);
+        if (form.find('\0') == std::string_view::npos)
+            glyphs[i] = {{form[0], size > 1 ? form[1] : '\0'}, size, GlyphMode::normal};
+    }
+    return glyphs;
 }
 
 TEST(TerminalGlyphs, AlternateCharactersComeFromAcscAndTheBlockFromReverseVideo)
@@ -148,6 +161,39 @@ Summary differences(const TerminalControls& controls)
         if (full.at(part) != text)
             different[part] = text;
     return different;
+}
+
+TEST(TerminalGlyphs, TheLocalesOwnCharactersComeBeforeTheAlternateSetAndReverseVideo)
+{
+    using namespace std::string_view_literals;
+    // KOI8-R has all nine: ─ │ ┌ ┐ └ ┘ ═ ▒ █.
+    const std::string_view koi8_r = "\x80\x81\x82\x83\x84\x85\xA0\x91\x8B";
+    struct Case {
+        std::string_view locale;
+        LocaleGlyphs glyphs;
+        std::string_view expected;
+    };
+    const std::array<Case, 5> cases{{
+        {"KOI8-R", locale_forms(koi8_r), koi8_r},
+        {"none: ISO-8859-1, or C", {}, "*q*x*l*k*m*j=*a~ "},
+        {"some: the double line and the shade alone", locale_forms("\0\0\0\0\0\0\xA0\x91\0"sv),
+         "*q*x*l*k*m*j\xA0\x91~ "},
+        // Two bytes each, as EUC-JP writes the lines.
+        {"two bytes", locale_forms("\xA8\xA1\xA8\xA2\xA8\xA3\xA8\xA4\xA8\xA6\xA8\xA5"sv, 2),
+         "\xA8\xA1\xA8\xA2\xA8\xA3\xA8\xA4\xA8\xA6\xA8\xA5=*a~ "},
+        // A control character would move the cursor or start a sequence: not sent.
+        {"control bytes", locale_forms("\x1B\n\x7F\x83\x84\x85\xA0\x91\x8B"sv),
+         "*q*x*l\x83\x84\x85\xA0\x91\x8B"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(shown(terminal_glyphs(xterm_acsc, true, true, c.glyphs)), c.expected);
+    }
+    // And as decide_controls gives them to a terminal outside UTF-8.
+    TerminalEntry entry = full_terminal();
+    entry.locale_glyphs = locale_forms(koi8_r);
+    EXPECT_EQ(shown(decide_controls(entry, false).style.cells), koi8_r);
+    EXPECT_EQ(shown(decide_controls(entry, true).style.cells), "─│┌┐└┘═▒█");
 }
 
 TEST(TerminalControls, EveryCapability)

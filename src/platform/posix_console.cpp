@@ -1,7 +1,10 @@
 // posix_console.cpp - the console on Linux and macOS: a terminal, or redirected standard output.
 // SPDX-License-Identifier: MIT
+#include <array>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -34,6 +37,35 @@ bool locale_is_utf8()
     return false;
 }
 
+// wchar_t holds Unicode where the C library says so (glibc, musl); elsewhere (macOS) it may
+// hold the locale's own numbers, and no drawing character is taken from the locale.
+#if defined(__STDC_ISO_10646__)
+constexpr bool wide_characters_are_unicode = true;
+#else
+constexpr bool wide_characters_are_unicode = false;
+#endif
+
+// Each drawing character as the locale's character set (setlocale has set it) writes it, where
+// it has one: KOI8-R has them all. Only where it takes no shift state, which would carry over
+// to the characters after it.
+LocaleGlyphs locale_glyphs()
+{
+    LocaleGlyphs glyphs{};
+    if (!wide_characters_are_unicode)
+        return glyphs;
+    for (std::size_t i = 0; i < drawing_glyphs.size(); ++i) {
+        std::array<char, MB_LEN_MAX> bytes{};
+        std::mbstate_t state{};
+        const std::size_t size =
+            std::wcrtomb(bytes.data(), static_cast<wchar_t>(drawing_glyphs[i].unicode), &state);
+        if (size == static_cast<std::size_t>(-1) || size > glyphs[i].bytes.size() ||
+            std::mbsinit(&state) == 0)
+            continue;
+        glyphs[i] = {{bytes[0], bytes[1], bytes[2]}, size, GlyphMode::normal};
+    }
+    return glyphs;
+}
+
 bool operator!=(const WindowSize& one, const WindowSize& other)
 {
     return one.rows != other.rows || one.columns != other.columns;
@@ -50,6 +82,8 @@ public:
         }
         entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
         entry_.identity = terminal_identity();
+        if (!utf8_)
+            entry_.locale_glyphs = locale_glyphs();
         controls_ = decide_controls(entry_, utf8_);
         entry_window_ = {static_cast<std::size_t>(entry_.rows),
                          static_cast<std::size_t>(entry_.cols)};

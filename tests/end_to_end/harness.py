@@ -185,7 +185,7 @@ _UNENDED_AT_END = re.compile(UNENDED_SEQUENCE + "\\Z")
 
 class Emulator:
     """A VT100-family terminal emulator, pyte's `screen` (80x24 unless given), fed the bytes a
-    program writes as they come: UTF-8, or without `utf8` a single-byte character set.
+    program writes as they come: UTF-8, or without `utf8` the single-byte `charset`.
 
     An ESC within an escape sequence cancels it and begins a new one, and any other control
     character there is carried out at once, as in the parser of DEC's terminals and of xterm.
@@ -193,11 +193,11 @@ class Emulator:
     whenever its driver discards output cut anywhere, as on the Ctrl+C that interrupts a
     frame's write, and a restore follows."""
 
-    def __init__(self, utf8, screen=None):
+    def __init__(self, utf8, screen=None, charset="latin-1"):
         self.screen = screen or pyte.Screen(80, 24)
         self.stream = pyte.Stream(self.screen)
         self.stream.use_utf8 = False  # honours character set designation and SO/SI
-        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "latin-1")("replace")
+        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else charset)("replace")
         self.unended = ""  # a sequence at the end of what came, held until it ends or not
 
     def feed(self, data, final=False):
@@ -539,10 +539,10 @@ BLOCK = "█"
 LOOKALIKES = dict(zip(GLYPHS, "-|++++=:#"))
 
 
-def rendered(data, utf8):
+def rendered(data, utf8, charset="latin-1"):
     """The screen of a VT100-family terminal emulator, 80x24, after it is sent `data`: bytes
-    in UTF-8 or, without `utf8`, in a single-byte character set."""
-    emulator = Emulator(utf8)
+    in UTF-8 or, without `utf8`, in the single-byte `charset`."""
+    emulator = Emulator(utf8, charset=charset)
     emulator.feed(data, final=True)  # a cut character too
     return emulator.screen
 

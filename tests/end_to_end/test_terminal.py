@@ -49,6 +49,24 @@ class OnATerminal(unittest.TestCase):
                                 "left in the alternate character set")
                 self.assertEqual(reversed_cells(screen), set() if utf8 else block_cells(offset))
 
+    def test_a_locale_whose_character_set_has_the_glyphs_gets_them_as_characters(self):
+        # KOI8-R has every drawing character: the terminal is sent them as the locale's
+        # bytes, never the alternate character set, reverse video or a look-alike.
+        with tempfile.TemporaryDirectory() as locales:
+            made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "KOI8-R",
+                                   os.path.join(locales, "ru_RU.KOI8-R")],
+                                  capture_output=True, check=False)
+            if made.returncode not in (0, 1):  # 1: made, with warnings
+                self.skipTest("no KOI8-R locale: localedef and its sources (Debian: locales)")
+            with TerminalRun(SHORT_PAUSE_RUN, LC_ALL="ru_RU.KOI8-R", LOCPATH=locales,
+                             TERM="xterm-256color") as run:
+                frames = FRAMES_PER_PASS - BLOCK_OFFSET + 1  # the cab windows' blocks shown
+                data = run.read_frames(frames)
+        screen = rendered(data, False, "koi8_r")
+        self.expect_screen(screen, expected_screen(offsets(frames)[-1]), f"after {frames} frames")
+        self.assertEqual(reversed_cells(screen), set())
+        self.assertNotIn(b"\x1b(0", data, "the alternate character set")
+
     def test_a_dumb_terminal_gets_no_escape_codes_and_frames_follow_one_another(self):
         with TerminalRun(SHORT_PAUSE_RUN, LC_ALL="C", TERM="dumb") as run:
             data = run.read_frames(3)
