@@ -153,10 +153,6 @@ constexpr bool rows_in_order()
 static_assert(detail::rows_in_order(),
               "every capability has its own row, in the order of its enumerator");
 
-constexpr const StringRow& row_of(Cap capability)
-{
-    return string_rows[index_of(capability)];
-}
 constexpr const MotionRow& row_of(Motion motion)
 {
     return motion_rows[index_of(motion)];

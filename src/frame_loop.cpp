@@ -49,9 +49,7 @@ void play_frame(std::int32_t scroll_offset, DisplayLines& display_lines, Console
 
 void run_animation(Console& console, std::int32_t steps)
 {
-    DisplayLines display_lines{};
-    for (DisplayLine& display_line : display_lines)
-        display_line.fill(' ');
+    DisplayLines display_lines{};  // every cell filled by each frame's fill_window
     for (;;) {
         for (std::int32_t scroll_offset = first_scroll_offset; scroll_offset > 0; --scroll_offset)
             play_frame(scroll_offset, display_lines, console, steps);

@@ -314,7 +314,7 @@ TerminalControls decide_controls(const TerminalEntry& entry, bool utf8)
     controls.style.cells = cell_forms(utf8 ? Encoding::utf8 : Encoding::terminal_glyphs);
     // A whole frame sends its line starts itself where the driver does not.
     controls.style.line_end = ControlString(entry.newline_returns ? "\n" : "\r\n");
-    if (entry.kind == TerminalKind::hardcopy)
+    if (entry.hardcopy)
         return controls;
     if (entry.rows > 0)
         controls.rows = std::min(entry.rows, most_rows_scrolled);
@@ -471,7 +471,7 @@ ControlText restore_text(const TerminalControls& controls, bool after_cut)
     return text;
 }
 
-ControlString padded(std::string_view capability, const LinePadding& padding)
+ControlString with_pad_runs(std::string_view capability, const LinePadding& padding)
 {
     ControlString text;
     std::size_t kept_from = 0;

@@ -13,10 +13,6 @@
 
 namespace locomotive {
 
-// What setupterm made of $TERM: an entry it read, no entry (or $TERM unset), or a hardcopy
-// terminal, which can only print line after line.
-enum class TerminalKind { described, unknown, hardcopy };
-
 // What the terminal says of itself in the environment it gives its child: TERM, and whether
 // the variables are set that xterm (XTERM_VERSION), mlterm (MLTERM) and konsole
 // (KONSOLE_VERSION) set. An ssh login carries none of the three.
@@ -45,7 +41,7 @@ bool tmux_or_screen(const TerminalIdentity& identity);
 
 // A terminal as its terminfo entry, its driver and its environment describe it.
 struct TerminalEntry {
-    TerminalKind kind = TerminalKind::unknown;
+    bool hardcopy = false;  // a hardcopy terminal, which can only print line after line
     // The window the entry gives (curses puts the driver's there, where it knew one at the
     // start), 0 where it gives none.
     int rows = 0;
@@ -166,7 +162,7 @@ struct LinePadding {
 // characters as the line carries meanwhile (milliseconds, tenths dropped, times the speed over
 // 9,000, as curses counts them), where `padding` is needed or the entry marks the delay as
 // needed always ($<20/>), else left out; nothing where its text or its runs do not fit.
-ControlString padded(std::string_view capability, const LinePadding& padding);
+ControlString with_pad_runs(std::string_view capability, const LinePadding& padding);
 
 // How long an interrupt's restore waits for a terminal that has stopped reading: a quarter of a
 // second, longer by the time `restore` (its padding included) takes at the line's `speed` (bits

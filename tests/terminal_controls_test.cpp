@@ -123,7 +123,6 @@ const NamedMotions named_motions_without_cup(false);
 TerminalEntry full_terminal()
 {
     TerminalEntry entry;
-    entry.kind = TerminalKind::described;
     entry.rows = 3;
     for (const StringRow& row : string_rows)
         capability(entry, row.capability) = ControlString("<" + std::string(row.terminfo) + ">");
@@ -317,7 +316,7 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          {{"start", "<enacs><civis><rmam><home>\0\0\n\n\n\n\n<home>\0\0"s},
           {"between", "<home>\0\0"s}}},
         {"hardcopy: nothing but the characters",
-         [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; },
+         [](TerminalEntry& e) { e.hardcopy = true; },
          {{"glyphs", no_switches},
           {"smacs", ""},
           {"rmacs", ""},
@@ -351,7 +350,7 @@ TEST(TerminalControls, TheRestoreAfterACutFrameStartsTheShellsLineOnALineOfItsOw
         {"every capability", [](TerminalEntry&) {}, "<rmacs><sgr0><cnorm><smam>\r\n<ed>"},
         {"no erase below", [](TerminalEntry& e) { capability(e, Cap::erase_below) = {}; },
          "<rmacs><sgr0><cnorm><smam>\r\n"},
-        {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "\r\n"},
+        {"hardcopy", [](TerminalEntry& e) { e.hardcopy = true; }, "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -444,7 +443,7 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
         {"no cup: no addressing",
          [](TerminalEntry& e) { e.parameterised = &named_motions_without_cup; },
          "<r> <l> <u> <d> <i>  no"},
-        {"hardcopy", [](TerminalEntry& e) { e.kind = TerminalKind::hardcopy; }, "      no"},
+        {"hardcopy", [](TerminalEntry& e) { e.hardcopy = true; }, "      no"},
         {"xterm says who it is: no insert",
          [](TerminalEntry& e) {
              e.identity = {"xterm-256color", true, false, false};

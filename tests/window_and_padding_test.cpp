@@ -310,7 +310,7 @@ void expect_padded(const std::vector<Padded>& cases, const LinePadding& padding)
 {
     for (const Padded& c : cases) {
         SCOPED_TRACE(c.raw);
-        const ControlString control = padded(c.raw, padding);
+        const ControlString control = with_pad_runs(c.raw, padding);
         EXPECT_EQ(control.text(), c.text);
         EXPECT_EQ(runs_of(control.padded()), c.runs);
     }
@@ -359,23 +359,25 @@ TEST(Padding, CountedAsCursesCountsThemAtTheLinesSpeedBesideTheText)
     expect_padded({{"\033[J$<50>", "\033[J", "3+53"}}, {true, 9600, '\0'});
     // Where the entry has no pad characters (npc), the speed given is 0: no runs.
     expect_padded({{"\033[J$<50>", "\033[J", ""}}, {true, 0, '\0'});
-    EXPECT_EQ(padded("\033[J$<50>", {true, 9600, '\177'}).padded().pad(), '\177');
+    EXPECT_EQ(with_pad_runs("\033[J$<50>", {true, 9600, '\177'}).padded().pad(), '\177');
     // A delay of a quarter of an hour and more, at the fastest line, still fits its count.
-    EXPECT_EQ(runs_of(padded("x$<99999999999>", {true, 4'000'000, '\0'}).padded()), "1+400000000");
+    EXPECT_EQ(runs_of(with_pad_runs("x$<99999999999>", {true, 4'000'000, '\0'}).padded()),
+              "1+400000000");
 }
 
 TEST(Padding, AControlWhoseTextOrRunsDoNotFitIsLeftOutWhateverItsPadding)
 {
-    EXPECT_TRUE(padded(std::string(ControlString::room() + 1, 'x'), fastest).empty());
-    const ControlString full = padded(std::string(ControlString::room(), 'x') + "$<300>", fastest);
+    EXPECT_TRUE(with_pad_runs(std::string(ControlString::room() + 1, 'x'), fastest).empty());
+    const ControlString full =
+        with_pad_runs(std::string(ControlString::room(), 'x') + "$<300>", fastest);
     EXPECT_EQ(full.text().size(), ControlString::room());
     EXPECT_EQ(full.size(), ControlString::room() + 133'333);
     std::string runs;
     for (std::size_t at = 0; at <= pad_runs_per_control; ++at)
         runs += "x$<1>";
-    EXPECT_TRUE(padded(runs, fastest).empty());
+    EXPECT_TRUE(with_pad_runs(runs, fastest).empty());
     runs.erase(0, 5);
-    EXPECT_EQ(padded(runs, fastest).padded().run_count(), pad_runs_per_control);
+    EXPECT_EQ(with_pad_runs(runs, fastest).padded().run_count(), pad_runs_per_control);
 }
 
 // A made-up terminal at 4,000,000 baud whose every string has a delay: the ANSI forms with
@@ -383,9 +385,8 @@ TEST(Padding, AControlWhoseTextOrRunsDoNotFitIsLeftOutWhateverItsPadding)
 TerminalEntry padded_terminal()
 {
     TerminalEntry entry = ansi_terminal(24);
-    entry.kind = TerminalKind::described;
     const auto set = [&entry](Cap name, const std::string& raw) {
-        capability(entry, name) = padded(raw, fastest);
+        capability(entry, name) = with_pad_runs(raw, fastest);
     };
     set(Cap::enter_alternate, "\033(0$<20>");
     set(Cap::leave_alternate, "\033(B$<20>");
@@ -473,7 +474,7 @@ TEST(PadRuns, AWholeFrameCarriesEachControlsPaddingWhereItStands)
     const TerminalEntry entry = padded_terminal();
     const TerminalControls controls = decide_controls(entry, false);
     ControlText prefix;
-    prefix.append(padded("\033[H$<7>", fastest).padded());
+    prefix.append(with_pad_runs("\033[H$<7>", fastest).padded());
     FrameTexts texts{};
     DisplayLines lines{};
     fill_window(120, lines);
@@ -517,7 +518,7 @@ ControlString most_padded(char byte, std::size_t size)
     std::string raw(size, byte);
     for (std::size_t run = 0; run < pad_runs_per_control; ++run)
         raw.insert(5 * run, "$<9>");  // one after each of the first characters
-    return padded(raw, fastest);
+    return with_pad_runs(raw, fastest);
 }
 
 // Line feeds, each with a run of 4,000 pad characters, as many as a start may have.
@@ -580,8 +581,8 @@ public:
             return ControlString("\033[" + std::to_string(first + 1) + ";" +
                                  std::to_string(second + 1) + "H");
         case Motion::up_by:
-            return padded("\033[" + std::to_string(first) + "A" + (padded_up_ ? "$<5>" : ""),
-                          fastest);
+            return with_pad_runs("\033[" + std::to_string(first) + "A" + (padded_up_ ? "$<5>" : ""),
+                                 fastest);
         case Motion::to_column:
             return ControlString("\033[" + std::to_string(first + 1) + "G");
         default:

@@ -82,6 +82,7 @@ public:
         }
         entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
         entry_.identity = terminal_identity();
+        entry_.newline_returns = driver_state(STDOUT_FILENO).line_feed_returns;
         if (!utf8_)
             entry_.locale_glyphs = locale_glyphs();
         controls_ = decide_controls(entry_, utf8_);

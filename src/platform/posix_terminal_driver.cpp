@@ -1,9 +1,11 @@
-// posix_terminal_driver.cpp - the driver's echo turned off while the animation runs, and back.
+// posix_terminal_driver.cpp - the driver's settings and size asked, its echo turned off while the
+// animation runs, and back.
 // SPDX-License-Identifier: MIT
 #include "posix_terminal_driver.hpp"
 
 #include <csignal>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +31,15 @@ DriverState driver_state(int fd)
         return state;
     state.line_feed_returns = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
     return state;
+}
+
+WindowSize window_size(int fd)
+{
+    winsize size{};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl is the driver's only interface
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0)
+        return {};
+    return {size.ws_row, size.ws_col};
 }
 
 void keep_typing_off_screen(int fd)

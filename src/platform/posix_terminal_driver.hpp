@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "console.hpp"
+
 namespace locomotive {
 
 // What a frame needs to know of the driver of the terminal on `fd` now.
@@ -12,6 +14,9 @@ struct DriverState {
 
 // One tcgetattr.
 DriverState driver_state(int fd);
+
+// The window of the terminal on `fd` as its driver has it now; 0 by 0 where it does not know.
+WindowSize window_size(int fd);
 
 // Where this process is the terminal's foreground job: the keys typed are no longer echoed,
 // so that they cannot move what the frames drew (the keyboard's signals still work). What the

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 // Last: term.h defines a macro for every terminfo capability name. curses.h, for baudrate,
@@ -73,9 +71,9 @@ bool takes_a_string(std::string_view raw)
 
 // `raw` as the terminal must receive it: its delays as pad runs where the terminal needs them,
 // else left out but for those the entry says are needed always; nothing where it does not fit.
-ControlString expanded(const char* raw, const LinePadding& padding)
+ControlString control_from(const char* raw, const LinePadding& padding)
 {
-    return raw != nullptr ? padded(raw, padding) : ControlString{};
+    return raw != nullptr ? with_pad_runs(raw, padding) : ControlString{};
 }
 
 // The number capability `name`, or 0 where the entry lacks it.
@@ -88,22 +86,6 @@ int number_capability(std::string_view name)
 }
 
 }  // namespace
-
-WindowSize window_size(int fd)
-{
-    winsize size{};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl is the driver's only interface
-    if (ioctl(fd, TIOCGWINSZ, &size) != 0)
-        return {};
-    return {size.ws_row, size.ws_col};
-}
-
-bool line_feed_returns(int fd)
-{
-    termios settings{};
-    return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
-           (settings.c_oflag & ONLCR) != 0;
-}
 
 void TerminfoMotions::read(const LinePadding& padding)
 {
@@ -119,13 +101,12 @@ ControlString TerminfoMotions::expand(Motion motion, std::size_t first, std::siz
     const char* raw = raw_[index_of(motion)];
     if (raw == nullptr)
         return {};
-    ++expansions_;
     // Nine parameters, as curses' tparm takes where it is not variadic.
     // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): terminfo's only way to fill them in
     const char* raw_expanded =
         tparm(raw, static_cast<long>(first), static_cast<long>(second), 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     // NOLINTEND(cppcoreguidelines-pro-type-vararg)
-    return expanded(raw_expanded, padding_);
+    return control_from(raw_expanded, padding_);
 }
 
 TerminalIdentity terminal_identity()
@@ -149,12 +130,10 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     if (setupterm(nullptr, fd, &status) != 0) {
         // No entry, so no size of its own: the driver's is asked every frame.
         TerminalEntry entry = ansi_terminal(0);
-        entry.kind = status == 1 ? TerminalKind::hardcopy : TerminalKind::unknown;
-        entry.newline_returns = line_feed_returns(fd);
+        entry.hardcopy = status == 1;
         return entry;
     }
     TerminalEntry entry;
-    entry.kind = TerminalKind::described;
     entry.rows = number_capability("lines");
     entry.cols = number_capability("cols");
     // The output speed of the driver's settings that setupterm read, as curses counts padding
@@ -163,13 +142,12 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     entry.line_speed = speed > 0 ? static_cast<std::size_t>(speed) : 0;
     const LinePadding padding = line_padding(entry.line_speed);
     for (const StringRow& row : string_rows)
-        capability(entry, row.capability) = expanded(raw_capability(row.terminfo), padding);
+        capability(entry, row.capability) = control_from(raw_capability(row.terminfo), padding);
     // Never sent as it is: only the bytes it pairs with letters are, one by one.
     const char* acsc = raw_capability("acsc");
     entry.acsc = acsc != nullptr ? acsc : "";
     motions.read(padding);
     entry.parameterised = &motions;
-    entry.newline_returns = line_feed_returns(fd);
     return entry;
 }
 

@@ -21,21 +21,11 @@ public:
     [[nodiscard]] ControlString expand(Motion motion, std::size_t first,
                                        std::size_t second) const override;
 
-    // How many times tparm was called so far, for the benchmarks.
-    [[nodiscard]] std::size_t expansions() const { return expansions_; }
-
 private:
     // By Motion; nullptr where the entry lacks one or may not be given numbers.
     std::array<const char*, index_of(Motion::count)> raw_{};
     LinePadding padding_;
-    mutable std::size_t expansions_ = 0;
 };
-
-// The window of the terminal on `fd` as its driver has it now; 0 by 0 where it does not know.
-WindowSize window_size(int fd);
-
-// Whether the driver of the terminal on `fd` sends a line feed as CR LF (ONLCR) now.
-bool line_feed_returns(int fd);
 
 // What the environment says of the terminal: TERM, and the variables that xterm, mlterm and
 // konsole set for their child.
