@@ -83,6 +83,12 @@ class JobControl(unittest.TestCase):
                 sent = "nothing"
                 if case["storm"] is not None:
                     sent = storm(job, random.Random(case["storm"]))
+                    # Read as a terminal reads, before the key: the driver still holds all the
+                    # program wrote during the storm, and Ctrl+Z discards what it holds. Where
+                    # a stop of the storm took effect, that is its restore, and a continue
+                    # followed by the Ctrl+Z's stop before the program ran again leaves it
+                    # stopped with nothing written since, and nothing more to write.
+                    job.drain()
                 os.write(job.master, b"\x1a")
                 self.assertTrue(job.stopped(), f"not stopped after {sent} and Ctrl+Z: "
                                 + job.describe())
