@@ -190,6 +190,17 @@ struct MotionCosts {
     Lengths down_by{};
 };
 
+// How updates reach the cells they change. Rows by steps from where the cursor stands wherever
+// the steps reach every cell, not by addresses, which count from the screen's top: a terminal
+// that resizes before it has read a frame moves the cursor with the lines it pulls back from its
+// history or pushes into it, and the frame moves with them, so the steps still find the frame's
+// cells where addresses would draw over the user's lines.
+enum class CellReach : unsigned char {
+    none,       // neither steps nor cup reach every cell: every frame is drawn whole
+    steps,      // a row up and down, and along a row both ways
+    addresses,  // cup, where the steps do not reach every cell; steps where they are shorter
+};
+
 // The cursor motions of a terminal, ready to send (with their padding), empty where it lacks
 // one; those with parameters are weighed by their costs and expanded only when sent.
 struct CursorMotions {
@@ -204,6 +215,7 @@ struct CursorMotions {
     // A line feed goes to column 0 of the next row: the terminal driver's ONLCR.
     bool newline_returns = false;
     MotionCosts costs;
+    CellReach reach = CellReach::none;  // decided with the costs: cell_reach
 };
 
 // The motion `motion` with its parameters, or nothing where the terminal has no such motion.

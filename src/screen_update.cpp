@@ -168,26 +168,7 @@ void consider(const Piece& vertical, const RowWays& row, Route& best)
     }
 }
 
-// Whether steps from where the cursor stands reach every cell: a row up and down, and along a
-// row both ways.
-bool steps_reach_every_cell(const CursorMotions& motions)
-{
-    const auto either = [](const ControlString& one, const MotionCosts::Lengths& counted) {
-        return !one.empty() || counted[1] > 0;
-    };
-    const bool column = motions.costs.to_column[1] > 0;
-    return either(motions.up, motions.costs.up_by) &&
-           (either(motions.down, motions.costs.down_by) || motions.newline_returns) &&
-           (column || either(motions.right, motions.costs.right_by)) &&
-           (column || either(motions.left, motions.costs.left_by) ||
-            !motions.carriage_return.empty());
-}
-
 // The shortest way from `from` to `column` of `row`, by the costs alone: nothing is expanded.
-// Rows are reached by steps from where the cursor stands, not by addresses, which count from
-// the screen's top: a terminal that resizes before it has read a frame moves the cursor with
-// the lines it pulls back from its history or pushes into it, and the frame moves with them,
-// so the steps still find the frame's cells where addresses would draw over the user's lines.
 // Addresses only where `addresses`: on a terminal whose steps do not reach every cell.
 Route best_route(const Cursor& from, std::size_t row, std::size_t column,
                  const CursorMotions& motions, bool addresses)
@@ -225,7 +206,7 @@ std::size_t switch_cost(const FrameStyle& style, GlyphMode from, GlyphMode to)
 class Planner {
 public:
     Planner(const FrameStyle& style, const CursorMotions& motions)
-        : style_(style), motions_(motions), addresses_(!steps_reach_every_cell(motions))
+        : style_(style), motions_(motions), addresses_(motions.reach == CellReach::addresses)
     {
     }
 
@@ -399,11 +380,6 @@ std::size_t shortest_way(const Planner& planner, Cursor& cursor, std::size_t row
 
 }  // namespace
 
-bool can_address(const CursorMotions& motions)
-{
-    return motions.costs.to_cell[0][0] > 0;
-}
-
 std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
                                FrameBuffer& out, const PaddedView& redraw_prefix)
@@ -417,7 +393,7 @@ std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
         screen.known = fits && !style.erase_line.empty();
         return encode_frame(lines, style, out, redraw_prefix, window);
     };
-    if (!screen.known || !fits || !can_address(motions))
+    if (!screen.known || !fits || motions.reach == CellReach::none)
         return redraw();
 
     const Planner planner(style, motions);

@@ -11,11 +11,6 @@
 
 namespace locomotive {
 
-// Whether frames can be drawn by moving the cursor: where the terminal has cup. A motion may
-// still be missing (cup for some cells too long to send); the update then moves otherwise, and
-// where it finds no way, draws the whole frame.
-bool can_address(const CursorMotions& motions);
-
 // The frame lines as the screen shows them after the last frame, where that is known: not
 // before the first frame, nor after someone else wrote on the screen or resized it.
 struct ScreenModel {
@@ -25,12 +20,12 @@ struct ScreenModel {
 
 // The bytes that bring the screen from `screen` to the frame of `texts`, with the cursor at
 // its rest afterwards, and `screen` updated to match: their text is returned, and they are
-// `out` with its pad runs. Where the screen is not known, the
-// window is smaller than the frame, or the terminal cannot address the cursor, that is the
-// whole frame after `redraw_prefix` (which brings the cursor to the top-left corner), cut to
-// what fits in `window`; otherwise only what differs, with the motions, characters, switches
-// and erases of fewest bytes (pad characters counted) that give the same screen, weighed by the
-// motions' costs and the cells' forms, each line's ways drawn once and only the shortest sent.
+// `out` with its pad runs. Where the screen is not known, the window is smaller than the frame,
+// or the motions reach not every cell (CellReach::none), that is the whole frame after
+// `redraw_prefix` (which brings the cursor to the top-left corner), cut to what fits in `window`;
+// otherwise only what differs, with the motions, characters, switches and erases of fewest bytes
+// (pad characters counted) that give the same screen, weighed by the motions' costs and the cells'
+// forms, each line's ways drawn once and only the shortest sent.
 std::string_view update_screen(const FrameTexts& texts, const FrameStyle& style,
                                const CursorMotions& motions, WindowSize window, ScreenModel& screen,
                                FrameBuffer& out, const PaddedView& redraw_prefix);

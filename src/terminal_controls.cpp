@@ -201,6 +201,7 @@ CursorMotions decide_motions(const TerminalEntry& entry)
     }
     motions.newline_returns = entry.newline_returns;
     motions.costs = motion_costs(motions);
+    motions.reach = cell_reach(motions);
     return motions;
 }
 
@@ -254,6 +255,22 @@ MotionCosts motion_costs(const CursorMotions& motions)
         costs.left_by[number] = cost_of(motions, Motion::left_by, number);
     }
     return costs;
+}
+
+CellReach cell_reach(const CursorMotions& motions)
+{
+    const auto either = [](const ControlString& one, const MotionCosts::Lengths& counted) {
+        return !one.empty() || counted[1] > 0;
+    };
+    const bool column = motions.costs.to_column[1] > 0;
+    const bool steps =
+        either(motions.up, motions.costs.up_by) &&
+        (either(motions.down, motions.costs.down_by) || motions.newline_returns) &&
+        (column || either(motions.right, motions.costs.right_by)) &&
+        (column || either(motions.left, motions.costs.left_by) || !motions.carriage_return.empty());
+    if (steps)
+        return CellReach::steps;
+    return motions.costs.to_cell[0][0] > 0 ? CellReach::addresses : CellReach::none;
 }
 
 bool insert_costs_more(const TerminalIdentity& identity)

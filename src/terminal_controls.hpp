@@ -75,6 +75,9 @@ inline const ControlString& capability(const TerminalEntry& entry, Cap name)
 // character set.
 TerminalEntry ansi_terminal(int rows);
 
+// How `motions`, their costs worked out, reach every cell, if they do.
+CellReach cell_reach(const CursorMotions& motions);
+
 // Every motion with parameters of `motions`, for every number a frame can need, weighed once,
 // as curses weighs a terminal's motions once it has its entry: the planner then expands only
 // the motions it sends.

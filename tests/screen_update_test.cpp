@@ -53,6 +53,7 @@ public:
         motions_.newline_returns = features.newline_returns;
         motions_.insert_character = ControlString(features.insert);
         motions_.costs = motion_costs(motions_);
+        motions_.reach = cell_reach(motions_);
 
         utf8_ = encoding == Encoding::utf8;
         style_.cells = cell_forms(encoding);
@@ -488,7 +489,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
 {
-    const std::array<PropertyCase, 7> cases{{
+    const std::array<PropertyCase, 8> cases{{
         {"xterm-like, UTF-8",
          {true, true, true, true, true, "\033[1@"},
          Encoding::utf8,
@@ -530,6 +531,14 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
          false,
          80,
          16769,
+         257014},
+        // Updates though the terminal has no cup: the steps reach every cell.
+        {"steps, no cup",
+         {true, true, true, true, true, "", "\033[A", 0},
+         Encoding::terminal_glyphs,
+         false,
+         80,
+         56749,
          257014},
         {"cup and insert only, wide",
          {false, false, false, false, false, "\033[@"},
@@ -762,11 +771,14 @@ TEST(ScreenUpdate, WholeRedrawWhereTheScreenIsNotKnownOrCannotBeAddressed)
               redraw);
     EXPECT_TRUE(unknown.known);
 
-    CursorMotions no_cup = terminal.motions();
-    no_cup.parameterised = nullptr;
-    no_cup.costs = motion_costs(no_cup);
-    EXPECT_FALSE(can_address(no_cup));
-    EXPECT_EQ(update_screen(texts, terminal.style(), no_cup, window_80x24, unknown, buffer, home),
+    // Without cup, and without a step up: no way to every cell.
+    CursorMotions no_way = terminal.motions();
+    no_way.parameterised = nullptr;
+    no_way.up = {};
+    no_way.costs = motion_costs(no_way);
+    no_way.reach = cell_reach(no_way);
+    EXPECT_EQ(no_way.reach, CellReach::none);
+    EXPECT_EQ(update_screen(texts, terminal.style(), no_way, window_80x24, unknown, buffer, home),
               redraw);
 
     // Without an erase a redraw leaves what stood right of the lines: never known.

@@ -398,7 +398,7 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheVt100Motions)
     TerminalEntry entry = ansi_terminal(0);
     entry.newline_returns = true;
     const CursorMotions motions = decide_controls(entry, true).motions;
-    EXPECT_TRUE(can_address(motions));
+    EXPECT_EQ(motions.reach, CellReach::steps);
     EXPECT_EQ(expand(motions, Motion::to_cell, 4, 0).text(), "\033[5;1H");
     EXPECT_EQ(expand(motions, Motion::to_cell, cursor_rest_row, 79).text(), "\033[14;80H");
     EXPECT_EQ(expand(motions, Motion::right_by, 12).text(), "\033[12C");
@@ -418,10 +418,10 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
     struct Case {
         std::string_view terminal;
         std::function<void(TerminalEntry&)> change;
-        std::string expected;  // right, left, up, down, insert, cup(2,3), addressable
+        std::string expected;  // right, left, up, down, insert, cup(2,3), how cells are reached
     };
     const std::vector<Case> cases{
-        {"single steps shorter", [](TerminalEntry&) {}, "<r> <l> <u> <d> <i> cup2,3 yes"},
+        {"single steps shorter", [](TerminalEntry&) {}, "<r> <l> <u> <d> <i> cup2,3 steps"},
         // NamedMotions spells a motion with its count: "cuf1" here is cuf with 1, not the
         // single step cuf1, which is "<longer>".
         {"counted ones shorter: cuf, cub, cuu, cud and ich with 1",
@@ -429,26 +429,26 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
              for (const Cap single : {Cap::right, Cap::left, Cap::up, Cap::down, Cap::insert_one})
                  capability(e, single) = ControlString("<longer>");
          },
-         "cuf1 cub1 cuu1 cud1 ich1 cup2,3 yes"},
+         "cuf1 cub1 cuu1 cud1 ich1 cup2,3 steps"},
         // Under ONLCR a line feed is a new line, not a step down.
         {"cud1 a line feed",
          [](TerminalEntry& e) {
              capability(e, Cap::down) = ControlString("\n");
              e.newline_returns = true;
          },
-         "<r> <l> <u> cud1 <i> cup2,3 yes"},
+         "<r> <l> <u> cud1 <i> cup2,3 steps"},
         {"cud1 a line feed, no ONLCR",
          [](TerminalEntry& e) { capability(e, Cap::down) = ControlString("\n"); },
-         "<r> <l> <u> \n <i> cup2,3 yes"},
-        {"no cup: no addressing",
-         [](TerminalEntry& e) { e.parameterised = &named_motions_without_cup; },
-         "<r> <l> <u> <d> <i>  no"},
-        {"hardcopy", [](TerminalEntry& e) { e.hardcopy = true; }, "      no"},
+         "<r> <l> <u> \n <i> cup2,3 steps"},
+        // The steps reach every cell: updates all the same.
+        {"no cup", [](TerminalEntry& e) { e.parameterised = &named_motions_without_cup; },
+         "<r> <l> <u> <d> <i>  steps"},
+        {"hardcopy", [](TerminalEntry& e) { e.hardcopy = true; }, "      none"},
         {"xterm says who it is: no insert",
          [](TerminalEntry& e) {
              e.identity = {"xterm-256color", true, false, false};
          },
-         "<r> <l> <u> <d>  cup2,3 yes"},
+         "<r> <l> <u> <d>  cup2,3 steps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -465,7 +465,9 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
              {&motions.right, &motions.left, &motions.up, &motions.down, &motions.insert_character})
             got += std::string(part->text()) + " ";
         got += std::string(expand(motions, Motion::to_cell, 2, 3).text()) + " " +
-               (can_address(motions) ? "yes" : "no");
+               (motions.reach == CellReach::steps       ? "steps"
+                : motions.reach == CellReach::addresses ? "addresses"
+                                                        : "none");
         EXPECT_EQ(got, c.expected);
     }
 }

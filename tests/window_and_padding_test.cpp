@@ -623,6 +623,7 @@ CursorMotions motions_of(const ParameterisedCapabilities& parameterised)
     motions.carriage_return = ControlString("\r");
     motions.newline_returns = true;
     motions.costs = motion_costs(motions);
+    motions.reach = cell_reach(motions);
     return motions;
 }
 
