@@ -51,9 +51,26 @@ enum class Motion : unsigned char {
     count,
 };
 
+// What else the program reads of an entry, never to send as it is: its numbers, its flags, and
+// the strings it takes apart. `count` is not one: it counts them.
+enum class Value : unsigned char {
+    rows,
+    cols,
+    padding_speed,
+    flow_control,
+    waits_for_delays,
+    pad_character,
+    alternate_pairs,
+    count,
+};
+
 constexpr std::size_t index_of(Cap capability)
 {
     return static_cast<std::size_t>(capability);
+}
+constexpr std::size_t index_of(Value value)
+{
+    return static_cast<std::size_t>(value);
 }
 constexpr std::size_t index_of(Motion motion)
 {
@@ -83,6 +100,24 @@ struct MotionRow {
     std::string_view terminfo;
     std::string_view ansi;
 };
+
+// A value's kind, as terminfo keeps it, and its terminfo name.
+enum class ValueKind : unsigned char { number, flag, string };
+struct ValueRow {
+    Value value;
+    ValueKind kind;
+    std::string_view terminfo;
+};
+
+inline constexpr std::array<ValueRow, index_of(Value::count)> value_rows{{
+    {Value::rows, ValueKind::number, "lines"},
+    {Value::cols, ValueKind::number, "cols"},
+    {Value::padding_speed, ValueKind::number, "pb"},      // the speed from which padding is due
+    {Value::flow_control, ValueKind::flag, "xon"},        // flow control: no padding at all
+    {Value::waits_for_delays, ValueKind::flag, "npc"},    // curses waits instead of padding
+    {Value::pad_character, ValueKind::string, "pad"},     // its first byte; NUL without it
+    {Value::alternate_pairs, ValueKind::string, "acsc"},  // taken apart into glyph bytes
+}};
 
 inline constexpr std::array<StringRow, index_of(Cap::count)> string_rows{{
     {Cap::erase_line, "el", "\033[K"},
@@ -138,6 +173,10 @@ constexpr bool rows_in_order()
         if (index_of(string_rows[at].capability) != at || numbers_in(string_rows[at].ansi) != 0)
             return false;
     }
+    for (std::size_t at = 0; at < value_rows.size(); ++at) {
+        if (index_of(value_rows[at].value) != at || value_rows[at].terminfo.empty())
+            return false;
+    }
     for (std::size_t at = 0; at < motion_rows.size(); ++at) {
         const MotionRow& row = motion_rows[at];
         if (index_of(row.motion) != at || row.parameters == Parameters::none ||
@@ -156,6 +195,10 @@ static_assert(detail::rows_in_order(),
 constexpr const MotionRow& row_of(Motion motion)
 {
     return motion_rows[index_of(motion)];
+}
+constexpr const ValueRow& row_of(Value value)
+{
+    return value_rows[index_of(value)];
 }
 
 // A terminal's motions with parameters, expanded when asked for: empty where the terminal

@@ -17,14 +17,52 @@ namespace locomotive {
 
 namespace {
 
-// The string capability `name`, raw, or nullptr where the terminal lacks it.
+// `name` as the C string that the terminfo functions take; older curses declare them with a
+// non-const parameter.
+std::array<char, 8> terminfo_name(std::string_view name)
+{
+    std::array<char, 8> buffer{};
+    name.copy(buffer.data(), buffer.size() - 1);
+    return buffer;
+}
+
+// The string capability `name`, raw, or nullptr where the terminal lacks it (or terminfo has no
+// string of that name, for which tigetstr returns (char*)-1).
 const char* raw_capability(std::string_view name)
 {
-    // Older curses declare tigetstr with a non-const parameter. For a string capability it
-    // returns nullptr when absent, never the (char*)-1 it keeps for other kinds of capability.
-    std::array<char, 8> name_buffer{};
-    name.copy(name_buffer.data(), name_buffer.size() - 1);
-    return tigetstr(name_buffer.data());
+    std::array<char, 8> name_buffer = terminfo_name(name);
+    const char* raw = tigetstr(name_buffer.data());
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    return raw == reinterpret_cast<const char*>(-1) ? nullptr : raw;
+}
+
+// The entry's `value`, each by its kind: a number as terminfo has it (negative where absent or
+// cancelled), or 0 and more (0 for those); a flag; a raw string (nullptr where absent). Asked
+// as another kind, absent.
+int terminfo_number(Value value)
+{
+    const ValueRow& row = row_of(value);
+    std::array<char, 8> name = terminfo_name(row.terminfo);
+    return row.kind == ValueKind::number ? tigetnum(name.data()) : -1;
+}
+
+int number(Value value)
+{
+    const int number = terminfo_number(value);
+    return number > 0 ? number : 0;
+}
+
+bool flag(Value value)
+{
+    const ValueRow& row = row_of(value);
+    std::array<char, 8> name = terminfo_name(row.terminfo);
+    return row.kind == ValueKind::flag && tigetflag(name.data()) > 0;
+}
+
+const char* raw_string(Value value)
+{
+    const ValueRow& row = row_of(value);
+    return row.kind == ValueKind::string ? raw_capability(row.terminfo) : nullptr;
 }
 
 // Whether the terminal needs the padding its entry gives, as curses decides for its own
@@ -32,8 +70,9 @@ const char* raw_capability(std::string_view name)
 // for padding (pb; an entry without one asks at every speed).
 bool padding_needed(std::size_t speed)
 {
-    return !xon_xoff && padding_baud_rate != 0 &&
-           static_cast<long long>(speed) >= static_cast<long long>(padding_baud_rate);
+    const int from = terminfo_number(Value::padding_speed);  // negative: at every speed
+    return !flag(Value::flow_control) && from != 0 &&
+           static_cast<long long>(speed) >= static_cast<long long>(from);
 }
 
 // How the line takes the entry's delays: as pad characters (pc, else NUL) at its speed, where
@@ -43,8 +82,9 @@ LinePadding line_padding(std::size_t speed)
 {
     LinePadding padding;
     padding.needed = padding_needed(speed);
-    padding.speed = no_pad_char ? 0 : speed;
-    padding.character = pad_char != nullptr ? pad_char[0] : '\0';
+    padding.speed = flag(Value::waits_for_delays) ? 0 : speed;
+    const char* pad = raw_string(Value::pad_character);
+    padding.character = pad != nullptr ? pad[0] : '\0';
     return padding;
 }
 
@@ -74,15 +114,6 @@ bool takes_a_string(std::string_view raw)
 ControlString control_from(const char* raw, const LinePadding& padding)
 {
     return raw != nullptr ? with_pad_runs(raw, padding) : ControlString{};
-}
-
-// The number capability `name`, or 0 where the entry lacks it.
-int number_capability(std::string_view name)
-{
-    std::array<char, 8> name_buffer{};
-    name.copy(name_buffer.data(), name_buffer.size() - 1);
-    const int number = tigetnum(name_buffer.data());
-    return number > 0 ? number : 0;
 }
 
 }  // namespace
@@ -134,8 +165,8 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
         return entry;
     }
     TerminalEntry entry;
-    entry.rows = number_capability("lines");
-    entry.cols = number_capability("cols");
+    entry.rows = number(Value::rows);
+    entry.cols = number(Value::cols);
     // The output speed of the driver's settings that setupterm read, as curses counts padding
     // for it; ERR (negative) where it knows no such speed.
     const int speed = baudrate();
@@ -144,7 +175,7 @@ TerminalEntry read_terminfo_entry(int fd, TerminfoMotions& motions)
     for (const StringRow& row : string_rows)
         capability(entry, row.capability) = control_from(raw_capability(row.terminfo), padding);
     // Never sent as it is: only the bytes it pairs with letters are, one by one.
-    const char* acsc = raw_capability("acsc");
+    const char* acsc = raw_string(Value::alternate_pairs);
     entry.acsc = acsc != nullptr ? acsc : "";
     motions.read(padding);
     entry.parameterised = &motions;
