@@ -276,12 +276,13 @@ CellReach cell_reach(const CursorMotions& motions)
 bool insert_costs_more(const TerminalIdentity& identity)
 {
     // Measured under an X server (docs/benchmarks.md): in these an insert costs the emulator
-    // and its X server more than the characters it saves, in the others nothing or less.
-    // mlterm and konsole name themselves xterm by default.
+    // and its X server more than the characters it saves, in the others (konsole among them)
+    // nothing or less. mlterm names itself xterm by default. tmux and GNU screen inside one of
+    // them pass the inserts on to it.
     const bool xterm_like = of_family(identity.term, "xterm");
-    return (identity.xterm_version && xterm_like) ||
-           (identity.mlterm && (xterm_like || of_family(identity.term, "mlterm"))) ||
-           (identity.konsole_version && (xterm_like || of_family(identity.term, "konsole")));
+    const bool multiplexed = tmux_or_screen(identity);
+    return (identity.xterm_version && (xterm_like || multiplexed)) ||
+           (identity.mlterm && (xterm_like || multiplexed || of_family(identity.term, "mlterm")));
 }
 
 bool alternate_blank_is_a_glyph(const TerminalIdentity& identity)

@@ -14,18 +14,17 @@
 namespace locomotive {
 
 // What the terminal says of itself in the environment it gives its child: TERM, and whether
-// the variables are set that xterm (XTERM_VERSION), mlterm (MLTERM) and konsole
-// (KONSOLE_VERSION) set. An ssh login carries none of the three.
+// the variables are set that xterm (XTERM_VERSION) and mlterm (MLTERM) set. An ssh login
+// carries neither.
 struct TerminalIdentity {
     std::string_view term;
     bool xterm_version = false;
     bool mlterm = false;
-    bool konsole_version = false;
 };
 
-// Whether the terminal is one whose insert-character costs it, and its X server, more than
-// rewriting the line: xterm, mlterm or konsole, each with a TERM of its own family (a
-// multiplexer inside one sets its own TERM and draws the screen itself).
+// Whether the terminal that draws is one whose insert-character costs it, and its X server,
+// more than rewriting the line: xterm or mlterm, with a TERM of its own family, or with tmux or
+// GNU screen inside it, which pass the inserts on.
 bool insert_costs_more(const TerminalIdentity& identity);
 
 // Whether the terminal that draws may be mlterm, which draws a glyph of its own for a blank in

@@ -446,7 +446,7 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
         {"hardcopy", [](TerminalEntry& e) { e.hardcopy = true; }, "      none"},
         {"xterm says who it is: no insert",
          [](TerminalEntry& e) {
-             e.identity = {"xterm-256color", true, false, false};
+             e.identity = {"xterm-256color", true, false};
          },
          "<r> <l> <u> <d>  cup2,3 steps"},
     };
@@ -479,28 +479,29 @@ TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysFor
         bool costs_more = false;
     };
     const std::array<Case, 13> cases{{
-        {{"xterm", true, false, false}, true},
-        {{"xterm-256color", true, false, false}, true},
-        {{"mlterm", false, true, false}, true},
-        {{"xterm", false, true, false}, true},  // mlterm's own default
-        {{"xterm-256color", false, false, true}, true},
-        {{"konsole-256color", false, false, true}, true},
-        // A multiplexer run inside one of them draws the screen itself.
-        {{"tmux-256color", true, false, false}, false},
-        {{"screen", false, true, true}, false},
+        {{"xterm", true, false}, true},
+        {{"xterm-256color", true, false}, true},
+        {{"mlterm", false, true}, true},
+        {{"xterm", false, true}, true},  // mlterm's own default
+        // tmux and GNU screen inside one of them pass its inserts on to it.
+        {{"tmux-256color", true, false}, true},
+        {{"screen", false, true}, true},
+        {{"screen.xterm-256color", true, false}, true},
+        // konsole, which names itself xterm-256color and sets no variable of ours: an insert
+        // costs it no more than the line rewritten.
+        {{"xterm-256color", false, false}, false},
+        {{"tmux-256color", false, false}, false},
         // Over ssh none of the variables comes along.
-        {{"xterm-256color", false, false, false}, false},
+        {{"xterm", false, false}, false},
         // The variable of one with the TERM of another family.
-        {{"mlterm", true, false, false}, false},
-        {{"vte-256color", false, false, true}, false},
-        {{"xtermlike", true, false, false}, false},
-        {{"", true, true, true}, false},
+        {{"mlterm", true, false}, false},
+        {{"xtermlike", true, false}, false},
+        {{"", true, true}, false},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.identity.term) +
                      (c.identity.xterm_version ? " XTERM_VERSION" : "") +
-                     (c.identity.mlterm ? " MLTERM" : "") +
-                     (c.identity.konsole_version ? " KONSOLE_VERSION" : ""));
+                     (c.identity.mlterm ? " MLTERM" : ""));
         EXPECT_EQ(insert_costs_more(c.identity), c.costs_more);
     }
 }
@@ -512,12 +513,12 @@ TEST(TerminalControls, ABlankLeavesTheAlternateSetOnlyWhereMltermMayDrawIt)
         bool blank_in_alternate;
     };
     const std::array<Case, 6> cases{{
-        {{"xterm-256color", true, false, false}, true},
-        {{"xterm", false, true, false}, false},             // mlterm's own default
-        {{"mlterm-256color", false, false, false}, false},  // over ssh: TERM alone
-        {{"tmux-256color", false, true, false}, false},     // tmux inside mlterm passes it on
-        {{"vt100", false, false, false}, true},
-        {{"screen.mlterm", false, false, false}, true},  // GNU screen draws it
+        {{"xterm-256color", true, false}, true},
+        {{"xterm", false, true}, false},             // mlterm's own default
+        {{"mlterm-256color", false, false}, false},  // over ssh: TERM alone
+        {{"tmux-256color", false, true}, false},     // tmux inside mlterm passes it on
+        {{"vt100", false, false}, true},
+        {{"screen.mlterm", false, false}, true},  // GNU screen draws it
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.identity.term) + (c.identity.mlterm ? " MLTERM" : ""));

@@ -148,7 +148,6 @@ TerminalIdentity terminal_identity()
     identity.term = term != nullptr ? term : "";
     identity.xterm_version = std::getenv("XTERM_VERSION") != nullptr;
     identity.mlterm = std::getenv("MLTERM") != nullptr;
-    identity.konsole_version = std::getenv("KONSOLE_VERSION") != nullptr;
     // NOLINTEND(concurrency-mt-unsafe)
     return identity;
 }
