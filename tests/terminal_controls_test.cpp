@@ -166,7 +166,7 @@ TEST(TerminalGlyphs, TheLocalesOwnCharactersComeBeforeTheAlternateSetAndReverseV
 {
     using namespace std::string_view_literals;
     // KOI8-R has all nine: ─ │ ┌ ┐ └ ┘ ═ ▒ █.
-    const std::string_view koi8_r = "\x80\x81\x82\x83\x84\x85\xA0\x91\x8B";
+    const std::string_view koi8_r = "\x80\x81\x82\x83\x84\x85\xA0\x91\x8D";
     struct Case {
         std::string_view locale;
         LocaleGlyphs glyphs;
@@ -181,8 +181,8 @@ TEST(TerminalGlyphs, TheLocalesOwnCharactersComeBeforeTheAlternateSetAndReverseV
         {"two bytes", locale_forms("\xA8\xA1\xA8\xA2\xA8\xA3\xA8\xA4\xA8\xA6\xA8\xA5"sv, 2),
          "\xA8\xA1\xA8\xA2\xA8\xA3\xA8\xA4\xA8\xA6\xA8\xA5=*a~ "},
         // A control character would move the cursor or start a sequence: not sent.
-        {"control bytes", locale_forms("\x1B\n\x7F\x83\x84\x85\xA0\x91\x8B"sv),
-         "*q*x*l\x83\x84\x85\xA0\x91\x8B"},
+        {"control bytes", locale_forms("\x1B\n\x7F\x83\x84\x85\xA0\x91\x8D"sv),
+         "*q*x*l\x83\x84\x85\xA0\x91\x8D"},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);

@@ -71,15 +71,37 @@ bool operator!=(const WindowSize& one, const WindowSize& other)
     return one.rows != other.rows || one.columns != other.columns;
 }
 
-class PosixConsole final : public Console {
+// Into a file or a pipe: the locale's bytes, no escape codes, a form feed after each frame.
+class RedirectedConsole final : public Console {
 public:
-    PosixConsole()
+    RedirectedConsole()
     {
-        if (!output_.is_terminal()) {
-            // Into a file or a pipe: the locale's bytes, no escape codes, a form feed per frame.
-            controls_.style.cells = cell_forms(utf8_ ? Encoding::utf8 : Encoding::cp437);
-            return;
-        }
+        style_.cells = cell_forms(locale_is_utf8() ? Encoding::utf8 : Encoding::cp437);
+    }
+
+    void show_frame(const FrameTexts& texts) override
+    {
+        (void)encode_frame(texts, style_, frame_buffer_);
+    }
+
+    void end_frame() override
+    {
+        // The frame and its form feed in one write: a capture holds whole frames.
+        frame_buffer_.append('\f');
+        output_.write_whole(frame_buffer_.text());
+    }
+
+private:
+    StandardOutput output_;
+    FrameStyle style_;
+    FrameBuffer frame_buffer_{};
+};
+
+// On a terminal: each frame drawn over the last, by what its terminfo entry has.
+class TerminalConsole final : public Console {
+public:
+    TerminalConsole()
+    {
         entry_ = read_terminfo_entry(STDOUT_FILENO, terminfo_motions_);
         entry_.identity = terminal_identity();
         entry_.newline_returns = driver_state(STDOUT_FILENO).line_feed_returns;
@@ -96,10 +118,6 @@ public:
 
     void show_frame(const FrameTexts& texts) override
     {
-        if (!output_.is_terminal()) {
-            (void)encode_frame(texts, controls_.style, frame_buffer_);
-            return;
-        }
         // What happened since the last frame, gathered here; what follows from it, decided by
         // plan_frame. A stop asked for meanwhile takes effect here, between two frames.
         SinceLastFrame since;
@@ -136,14 +154,8 @@ public:
 
     void end_frame() override
     {
-        if (!output_.is_terminal()) {
-            // The frame and its form feed in one write: a capture holds whole frames.
-            frame_buffer_.append('\f');
-            output_.write_whole(frame_buffer_.text());
-            return;
-        }
-        // On a terminal the next frame draws over this one from where the cursor rests, so
-        // the history stays as the start left it.
+        // The next frame draws over this one from where the cursor rests, so the history stays
+        // as the start left it.
     }
 
 private:
@@ -167,8 +179,13 @@ private:
 
 Console& process_console()
 {
-    static PosixConsole console;
-    return console;
+    // Only the one asked for is made.
+    if (isatty(STDOUT_FILENO) == 1) {
+        static TerminalConsole terminal;
+        return terminal;
+    }
+    static RedirectedConsole redirected;
+    return redirected;
 }
 
 }  // namespace locomotive

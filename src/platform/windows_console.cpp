@@ -60,9 +60,17 @@ void end_children_with_the_process()
     // Otherwise the handle stays open until the process ends, and the job's processes with it.
 }
 
-class WindowsConsole final : public Console {
+// Between frames the command interpreter clears the console: "cls", which sends a form feed
+// where the output is redirected.
+void run_clear_command()
+{
+    (void)std::system(clear_command);  // NOLINT(cert-env33-c): running "cls" is the job
+}
+
+// Redirected: code page 437 bytes; the C runtime's text mode makes the line ends CR LF.
+class RedirectedOutput final : public Console {
 public:
-    WindowsConsole() : output_(GetStdHandle(STD_OUTPUT_HANDLE)), on_console_(is_console(output_))
+    RedirectedOutput()
     {
         end_children_with_the_process();
         // A buffer of our own, so that no allocation happens once the frames run.
@@ -71,15 +79,33 @@ public:
 
     void show_frame(const FrameTexts& texts) override
     {
-        if (!on_console_) {
-            // Redirected: code page 437 bytes; the C runtime's text mode makes the line ends CR LF.
-            const std::string_view frame = encode_frame(texts, FrameStyle{}, frame_buffer_);
-            if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size())
-                end_on_failed_output();
-            return;
-        }
-        // The console holds Unicode cells: written as UTF-16, the glyphs are right whatever the
-        // console's code page, and the program changes no console setting. One call a frame.
+        const std::string_view frame = encode_frame(texts, FrameStyle{}, frame_buffer_);
+        if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size())
+            end_on_failed_output();
+    }
+
+    void end_frame() override
+    {
+        // The command interpreter writes to the same output: its form feed must come after
+        // the frame.
+        if (std::fflush(stdout) != 0)
+            end_on_failed_output();
+        run_clear_command();
+    }
+
+private:
+    std::array<char, BUFSIZ> stdout_buffer_{};
+    FrameBuffer frame_buffer_{};
+};
+
+// A console: it holds Unicode cells, written as UTF-16, so the glyphs are right whatever the
+// console's code page, and the program changes no console setting. One call a frame.
+class ConsoleWindow final : public Console {
+public:
+    explicit ConsoleWindow(HANDLE output) : output_(output) { end_children_with_the_process(); }
+
+    void show_frame(const FrameTexts& texts) override
+    {
         const std::u16string_view frame = encode_wide_frame(texts, wide_frame_);
         for (std::size_t i = 0; i < frame.size(); ++i)
             console_units_[i] = static_cast<wchar_t>(frame[i]);
@@ -88,20 +114,10 @@ public:
                             &written, nullptr);
     }
 
-    void end_frame() override
-    {
-        // The command interpreter writes to the same output (a form feed, where it is
-        // redirected); what it writes must come after the frame.
-        if (std::fflush(stdout) != 0 && !on_console_)
-            end_on_failed_output();
-        (void)std::system(clear_command);  // NOLINT(cert-env33-c): running "cls" is the job
-    }
+    void end_frame() override { run_clear_command(); }
 
 private:
     HANDLE output_;
-    bool on_console_;
-    std::array<char, BUFSIZ> stdout_buffer_{};
-    FrameBuffer frame_buffer_{};
     WideFrameBuffer wide_frame_{};
     std::array<wchar_t, wide_frame_size> console_units_{};
 };
@@ -110,8 +126,14 @@ private:
 
 Console& process_console()
 {
-    static WindowsConsole console;
-    return console;
+    // Only the one asked for is made.
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (is_console(output)) {
+        static ConsoleWindow console(output);
+        return console;
+    }
+    static RedirectedOutput redirected;
+    return redirected;
 }
 
 }  // namespace locomotive
