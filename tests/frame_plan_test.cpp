@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "frame_plan.hpp"
 
+#include <array>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ constexpr WindowSize unknown_size{0, 0};    // a serial line's driver knows none
 
 struct Case {
     std::string_view what;
-    SinceLastFrame since;
     WindowSize size;
-    bool in_place;
-    FrameStart start;
-    bool screen_known;
-    bool typing_off;
-    std::size_t window_rows;
+    std::size_t window_rows = 0;
+    SinceLastFrame since;
+    bool in_place = true;
+    FrameStart start = FrameStart::top_left;
+    bool screen_known = true;
+    bool typing_off = false;
 };
 
 std::string_view name(FrameStart start)
@@ -40,6 +41,17 @@ std::string_view name(FrameStart start)
         return "top_left";
     }
     return "?";
+}
+
+void expect_plan(const Case& c)
+{
+    SCOPED_TRACE(c.what);
+    const FramePlan plan = plan_frame(c.since, c.size, c.in_place);
+    EXPECT_EQ(name(plan.start), name(c.start));
+    EXPECT_EQ(plan.screen_known, c.screen_known);
+    EXPECT_EQ(plan.typing_off, c.typing_off);
+    EXPECT_EQ(plan.window.rows, c.window_rows);
+    EXPECT_EQ(plan.window.columns, c.size.columns);
 }
 
 }  // namespace
@@ -61,41 +73,34 @@ TEST(FramePlan, EveryFrameBeginsAsWhatCameSinceTheLastOneAsks)
     first_and_resized.resized = true;
 
     using S = FrameStart;
-    const Case cases[] = {
-        // what, since, size, in place -> start, screen known, typing off, window's rows
-        {"nothing: an update", nothing, window_80x24, true, S::top_left, true, false, 24},
-        {"the first frame", first, window_80x24, true, S::start, false, true, 24},
-        {"the first, with a SIGWINCH before it", first_and_resized, window_80x24, true, S::start,
-         false, true, 24},
-        {"after a stop or a cut", disturbed, window_80x24, true, S::start_after_stop, false, true,
-         24},
-        {"stopped and resized meanwhile: the start, at the new height", stopped_and_resized,
-         window_80x24, true, S::start_after_stop, false, true, 24},
-        {"after a resize", resized, window_80x24, true, S::after_resize, false, false, 24},
-        {"after a resize to a small window", resized, window_60x10, true, S::after_resize, false,
-         false, 10},
-        {"the driver changed: drawn whole, in place", driver_changed, window_80x24, true,
-         S::top_left, false, false, 24},
-        {"a small window: back to the last frame's start", nothing, window_60x10, true,
-         S::last_frame_start, true, false, 10},
-        {"a size nobody knows is taken to fit", nothing, unknown_size, true, S::top_left, true,
-         false, 0},
-        {"frames follow one another: never known", nothing, window_80x24, false, S::top_left, false,
-         false, 0},
-        {"frames follow one another in a small window: never cut at its height", nothing,
-         window_60x10, false, S::top_left, false, false, 0},
-        {"frames follow one another, after a stop", disturbed, window_80x24, false,
-         S::start_after_stop, false, true, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const FramePlan plan = plan_frame(c.since, c.size, c.in_place);
-        EXPECT_EQ(name(plan.start), name(c.start));
-        EXPECT_EQ(plan.screen_known, c.screen_known);
-        EXPECT_EQ(plan.typing_off, c.typing_off);
-        EXPECT_EQ(plan.window.rows, c.window_rows);
-        EXPECT_EQ(plan.window.columns, c.size.columns);
-    }
+    // what, size, window rows -> since, in place -> start, screen known, typing off
+    const std::array<Case, 13> cases{{
+        {"nothing: an update", window_80x24, 24, nothing, true, S::top_left, true, false},
+        {"the first frame", window_80x24, 24, first, true, S::start, false, true},
+        {"the first, with a SIGWINCH before it", window_80x24, 24, first_and_resized, true,
+         S::start, false, true},
+        {"after a stop or a cut", window_80x24, 24, disturbed, true, S::start_after_stop, false,
+         true},
+        {"stopped and resized meanwhile: the start, at the new height", window_80x24, 24,
+         stopped_and_resized, true, S::start_after_stop, false, true},
+        {"after a resize", window_80x24, 24, resized, true, S::after_resize, false, false},
+        {"after a resize to a small window", window_60x10, 10, resized, true, S::after_resize,
+         false, false},
+        {"the driver changed: drawn whole, in place", window_80x24, 24, driver_changed, true,
+         S::top_left, false, false},
+        {"a small window: back to the last frame's start", window_60x10, 10, nothing, true,
+         S::last_frame_start, true, false},
+        {"a size nobody knows is taken to fit", unknown_size, 0, nothing, true, S::top_left, true,
+         false},
+        {"frames follow one another: never known", window_80x24, 0, nothing, false, S::top_left,
+         false, false},
+        {"frames follow one another in a small window: never cut at its height", window_60x10, 0,
+         nothing, false, S::top_left, false, false},
+        {"frames follow one another, after a stop", window_80x24, 0, disturbed, false,
+         S::start_after_stop, false, true},
+    }};
+    for (const Case& c : cases)
+        expect_plan(c);
 }
 
 }  // namespace locomotive

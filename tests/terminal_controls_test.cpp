@@ -510,7 +510,7 @@ TEST(TerminalControls, ABlankLeavesTheAlternateSetOnlyWhereMltermMayDrawIt)
 {
     struct Case {
         TerminalIdentity identity;
-        bool blank_in_alternate;
+        bool blank_in_alternate = true;
     };
     const std::array<Case, 6> cases{{
         {{"xterm-256color", true, false}, true},

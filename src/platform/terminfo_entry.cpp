@@ -84,7 +84,7 @@ LinePadding line_padding(std::size_t speed)
     padding.needed = padding_needed(speed);
     padding.speed = flag(Value::waits_for_delays) ? 0 : speed;
     const char* pad = raw_string(Value::pad_character);
-    padding.character = pad != nullptr ? pad[0] : '\0';
+    padding.character = pad != nullptr ? *pad : '\0';
     return padding;
 }
 
