@@ -257,6 +257,9 @@ struct CursorMotions {
     ControlString insert_character;  // the shorter of ich1 and ich with 1
     // A line feed goes to column 0 of the next row: the terminal driver's ONLCR.
     bool newline_returns = false;
+    // Where a carriage return (or a line feed that brings one) costs the terminal more than the
+    // motions that do without it: updates then never send one.
+    bool returns_cost_more = false;
     MotionCosts costs;
     CellReach reach = CellReach::none;  // decided with the costs: cell_reach
 };

@@ -146,7 +146,7 @@ RowWays row_ways(std::size_t from, std::size_t to, const CursorMotions& motions)
                   : steps_of(Motion::left_by, motions.costs.left_by, motions.left, from - to);
     if (step.times > 0)
         row.ways[row.count++] = step;
-    if (to == 0 && !motions.carriage_return.empty())
+    if (to == 0 && !motions.carriage_return.empty() && !motions.returns_cost_more)
         row.ways[row.count++] = text_piece(motions.carriage_return.padded(), 1);
     return row;
 }
@@ -192,7 +192,7 @@ Route best_route(const Cursor& from, std::size_t row, std::size_t column,
             : steps_of(Motion::down_by, motions.costs.down_by, motions.down, row - from.row);
     if (vertical.times > 0)
         consider(vertical, along, best);
-    if (row > from.row && motions.newline_returns)
+    if (row > from.row && motions.newline_returns && !motions.returns_cost_more)
         consider(text_piece("\n", row - from.row), row_ways(0, column, motions), best);
     return best;
 }

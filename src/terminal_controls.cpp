@@ -200,6 +200,7 @@ CursorMotions decide_motions(const TerminalEntry& entry)
             shorter(capability(entry, Cap::insert_one), expand(motions, Motion::insert_by, 1));
     }
     motions.newline_returns = entry.newline_returns;
+    motions.returns_cost_more = returns_cost_more(entry.identity);
     motions.costs = motion_costs(motions);
     motions.reach = cell_reach(motions);
     return motions;
@@ -288,6 +289,13 @@ bool insert_costs_more(const TerminalIdentity& identity)
 bool alternate_blank_is_a_glyph(const TerminalIdentity& identity)
 {
     return identity.mlterm || of_family(identity.term, "mlterm");
+}
+
+bool returns_cost_more(const TerminalIdentity& identity)
+{
+    // Measured in xterm (docs/benchmarks.md): rows reached by cud and hpa rather than by a
+    // carriage return and a line feed cost it and its X server markedly less.
+    return identity.xterm_version && of_family(identity.term, "xterm");
 }
 
 bool tmux_or_screen(const TerminalIdentity& identity)

@@ -27,6 +27,10 @@ struct TerminalIdentity {
 // GNU screen inside it, which pass the inserts on.
 bool insert_costs_more(const TerminalIdentity& identity);
 
+// Whether the terminal is xterm itself, to which a carriage return costs more than the
+// motions that do without it: XTERM_VERSION set, with a TERM of xterm's family.
+bool returns_cost_more(const TerminalIdentity& identity);
+
 // Whether the terminal that draws may be mlterm, which draws a glyph of its own for a blank in
 // its alternate character set: where TERM is of its family (an ssh login brings TERM alone), or
 // where MLTERM is set, whatever TERM says (mlterm names itself xterm by default, and tmux and

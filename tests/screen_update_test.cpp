@@ -28,6 +28,7 @@ struct Features {
     std::string_view insert;  // ich1 or ich with 1; empty: none
     std::string_view up_one = "\033[A";
     std::size_t cup_rows = cursor_rest_row + 1;  // rows with cup: fewer where it is too long
+    bool returns_cost_more = false;              // as in xterm: no carriage return, nor LF
 };
 
 // A made-up terminal's motions, formatted when asked for, and its style.
@@ -51,6 +52,7 @@ public:
         if (features.carriage_return)
             motions_.carriage_return = ControlString("\r");
         motions_.newline_returns = features.newline_returns;
+        motions_.returns_cost_more = features.returns_cost_more;
         motions_.insert_character = ControlString(features.insert);
         motions_.costs = motion_costs(motions_);
         motions_.reach = cell_reach(motions_);
@@ -467,6 +469,9 @@ void expect_whole_redraw_screens(const PropertyCase& c)
                                                      {24, c.columns}, model, buffer, home);
         if (frame > 0)
             planned_bytes += bytes.size();
+        if (frame > 0 && c.features.returns_cost_more) {
+            EXPECT_EQ(bytes.find_first_of("\r\n"), std::string_view::npos) << "frame " << frame;
+        }
         screen.feed(bytes);
         expect_only_sent_motions_expanded(terminal, bytes, frame);
         // The rows, then where the cursor is and whether in the normal mode.
@@ -489,7 +494,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
 
 TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
 {
-    const std::array<PropertyCase, 8> cases{{
+    const std::array<PropertyCase, 9> cases{{
         {"xterm-like, UTF-8",
          {true, true, true, true, true, "\033[1@"},
          Encoding::utf8,
@@ -532,6 +537,14 @@ TEST(ScreenUpdate, EveryFrameOfMoreThanAPassGivesTheWholeRedrawScreen)
          80,
          16769,
          257014},
+        // xterm itself: rows by cud, columns by hpa, never a carriage return.
+        {"xterm, no insert, no carriage return",
+         {true, true, true, true, true, "", "\033[A", cursor_rest_row + 1, true},
+         Encoding::utf8,
+         false,
+         80,
+         64165,
+         357486},
         // Updates though the terminal has no cup: the steps reach every cell.
         {"steps, no cup",
          {true, true, true, true, true, "", "\033[A", 0},

@@ -506,6 +506,28 @@ TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysFor
     }
 }
 
+TEST(TerminalControls, OnlyXtermItselfGetsItsRowsWithoutACarriageReturn)
+{
+    struct Case {
+        TerminalIdentity identity;
+        bool returns_cost_more = false;
+    };
+    const std::array<Case, 5> cases{{
+        {{"xterm-256color", true, false}, true},
+        {{"xterm", true, false}, true},
+        {{"tmux-256color", true, false}, false},  // tmux draws xterm's screen itself
+        {{"xterm", false, true}, false},          // mlterm
+        {{"xterm-256color", false, false}, false},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.identity.term) +
+                     (c.identity.xterm_version ? " XTERM_VERSION" : ""));
+        TerminalEntry entry = full_terminal();
+        entry.identity = c.identity;
+        EXPECT_EQ(decide_controls(entry, false).motions.returns_cost_more, c.returns_cost_more);
+    }
+}
+
 TEST(TerminalControls, ABlankLeavesTheAlternateSetOnlyWhereMltermMayDrawIt)
 {
     struct Case {
