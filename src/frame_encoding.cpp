@@ -170,8 +170,7 @@ std::string_view encode_frame(const FrameLines& lines, const FrameStyle& style, 
     // follows; a line end on its last row scrolls the user's history away.
     const std::size_t line_limit =
         window.columns > 0 && window.columns < frame_columns ? window.columns - 1 : frame_columns;
-    const std::size_t last_row =
-        window.rows > 0 && window.rows <= frame_line_count ? window.rows - 1 : frame_line_count;
+    const std::size_t last_row = cursor_row_after_frame(window);
 
     out.clear();
     out.append(prefix);

@@ -447,6 +447,16 @@ void expect_only_sent_motions_expanded(const MadeUpTerminal& terminal, std::stri
     }
 }
 
+// An update (a frame after the first) on a terminal to which a carriage return costs more:
+// none, nor a line feed, which the driver sends with one.
+void expect_no_carriage_return_where_it_costs_more(const Features& features, std::string_view bytes,
+                                                   std::int32_t frame)
+{
+    if (frame > 0 && features.returns_cost_more) {
+        EXPECT_EQ(bytes.find_first_of("\r\n"), std::string_view::npos) << "frame " << frame;
+    }
+}
+
 // Frame after frame through more than a pass, the model terminal shows after each update
 // what a whole redraw of that frame shows, with the cursor at its rest in the normal mode.
 void expect_whole_redraw_screens(const PropertyCase& c)
@@ -469,9 +479,7 @@ void expect_whole_redraw_screens(const PropertyCase& c)
                                                      {24, c.columns}, model, buffer, home);
         if (frame > 0)
             planned_bytes += bytes.size();
-        if (frame > 0 && c.features.returns_cost_more) {
-            EXPECT_EQ(bytes.find_first_of("\r\n"), std::string_view::npos) << "frame " << frame;
-        }
+        expect_no_carriage_return_where_it_costs_more(c.features, bytes, frame);
         screen.feed(bytes);
         expect_only_sent_motions_expanded(terminal, bytes, frame);
         // The rows, then where the cursor is and whether in the normal mode.
@@ -697,10 +705,11 @@ bool a_pass_shows_the_alternate_blank(const FrameStyle& style)
                     display_lines);
         screen.feed(update_screen(frame_texts(display_lines), style, terminal.motions(), {24, 80},
                                   model, buffer, home));
-        for (const std::string& row : screen.rows()) {
-            if (row.find("\u2423") != std::string::npos)
-                return true;
-        }
+        const std::vector<std::string> rows = screen.rows();
+        if (std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+                return row.find("\u2423") != std::string::npos;
+            }))
+            return true;
     }
     return false;
 }
