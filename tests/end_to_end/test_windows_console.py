@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: MIT
 """End-to-end tests: the Windows program on Wine's console."""
+import ctypes
+import ctypes.util
 import os
 import random
 import select
@@ -89,6 +91,48 @@ class OnAWindowsConsole(unittest.TestCase):
 SLOT_WIDTH, SLOT_HEIGHT, SLOT_COLUMNS = 680, 450, 5
 
 
+class _ClientMessage(ctypes.Structure):
+    """Xlib's XClientMessageEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    """Xlib's XEvent, as large as any event."""
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def offer_focus(display_name, window):
+    """What a window manager does when a window is clicked: it offers the window the focus
+    (WM_TAKE_FOCUS). Wine then makes the window its foreground one and gives it the X focus,
+    which X shows; a click alone moves no X focus, nor tells when Wine took it."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise AssertionError(f"cannot open the X display {display_name}")
+    try:
+        event = _Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(display, b"WM_TAKE_FOCUS", False)
+        event.client.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, window, False, 0, ctypes.byref(event)):
+            raise AssertionError("the offer of the focus was not sent")
+    finally:
+        x11.XCloseDisplay(display)  # which sends what is buffered
+
+
 def start_x_server(test):
     """An X server of the test's own, for Wine's console windows; the name of its display."""
     read_end, write_end = os.pipe()
@@ -164,15 +208,21 @@ class InConsoleWindows(unittest.TestCase):
             self.xdotool("windowmove", "--sync", window, str(SLOT_WIDTH * (slot % SLOT_COLUMNS)),
                          str(SLOT_HEIGHT * (slot // SLOT_COLUMNS)))
         time.sleep(1)  # frames drawn and cleared
-        for window, pid in zip(windows, programs):
-            time.sleep(random.uniform(0, 0.07))  # a frame's time: any moment of one
+        for typed, (window, pid) in enumerate(zip(windows, programs), start=1):
             if interrupt == "SIGINT":
+                time.sleep(random.uniform(0, 0.07))  # a frame's time: any moment of one
                 os.kill(pid, signal.SIGINT)
-            else:
-                self.xdotool("mousemove", "--window", window, "300", "200", "click", "1",
-                             "key", "ctrl+c")
-        running = wait_until(lambda found: not found, 10, lambda: [
-            pid for pid, name, _ in prefix_processes() if name == PROGRAM_NAME])
+                continue
+            self.type_ctrl_c(window)
+            # Wine gives a key to the thread of its foreground window when it comes, and drops it
+            # there if the foreground moves on before the console has read it: the next window
+            # is clicked once this window's program has ended.
+            running = wait_until(lambda found: len(found) <= self.WINDOWS - typed, 10,
+                                 self.running_programs)
+            self.assertLessEqual(len(running), self.WINDOWS - typed,
+                                 f"Ctrl+C typed into console window {typed} did not end its "
+                                 "program")
+        running = wait_until(lambda found: not found, 10, self.running_programs)
         self.assertEqual(running, [], "the programs did not all end")
         # A clear under way ends at once; one whose interpreter was never let run, never.
         left = wait_until(lambda found: not found, 5, lambda: [
@@ -180,6 +230,21 @@ class InConsoleWindows(unittest.TestCase):
             if name == "cmd.exe" and "/c cls" in command])
         self.assertEqual(left, [], f"{len(left)} of {self.WINDOWS} programs left a clear's "
                                    "command interpreter")
+
+    def type_ctrl_c(self, window):
+        """Ctrl+C typed into the window once Wine has made it its foreground one: a key that came
+        before, Wine would give the window that was the foreground one."""
+        self.xdotool("mousemove", "--window", window, "300", "200", "click", "1")
+        offer_focus(self.environment["DISPLAY"], int(window))
+        focus = wait_until(lambda found: found == window, READ_TIMEOUT,
+                           lambda: self.xdotool("getwindowfocus").strip())
+        self.assertEqual(focus, window, "Wine did not give the console window the focus")
+        time.sleep(random.uniform(0, 0.07))  # a frame's time: any moment of one
+        self.xdotool("key", "ctrl+c")
+
+    @staticmethod
+    def running_programs():
+        return [pid for pid, name, _ in prefix_processes() if name == PROGRAM_NAME]
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.environment, capture_output=True,
