@@ -4,14 +4,15 @@
 
 usage: emulator_cost.py PROGRAM [--seconds S] [--rounds N] [--emulators NAME...]
 
-For each emulator (xterm, mlterm, urxvt, st: those installed), in an 80x24 window on an X
-server of its own (Xvfb), three drawers in turn: the program as it decides (without
-insert-character where the emulator says who it is), the program with insert-character (the
-emulator's variable taken out of its environment), and Python's curses drawing the same frames
-at the same pace, one refresh() a frame. For each, the processor time the emulator and the X
-server take a frame, over S seconds after a second of warming up; the median of N rounds, and
-the ratios to curses. The program's frames are counted from its writes (strace, one write a
-frame), curses' by itself.
+For each emulator (xterm, mlterm, urxvt, st, konsole, xfce4-terminal, and tmux inside xterm:
+those installed), in an 80x24 window on an X server of its own (Xvfb), three drawers in turn:
+the program as it decides (without insert-character where the emulator says who it is), the
+program with insert-character (the emulator's variable taken out of its environment), and
+Python's curses drawing the same frames at the same pace, one refresh() a frame. For each, the
+processor time the emulator and the X server take a frame (and inside xterm, tmux's server),
+over S seconds after a second of warming up; the median of N rounds, and the ratios to curses.
+The program's frames are counted from its writes (strace, one write a frame), curses' by
+itself.
 """
 import argparse
 import os
@@ -25,12 +26,20 @@ from pathlib import Path
 
 PICTURE_FILE = Path(__file__).parent.parent / "tests" / "end_to_end" / "fixtures" / "picture.txt"
 TICKS = os.sysconf("SC_CLK_TCK")
+# tmux's server on a socket of its own, so that its process can be asked for and ended.
+TMUX = ["tmux", "-L", f"emulator-cost-{os.getpid()}"]
 EMULATORS = {
     "xterm": ["xterm", "-geometry", "80x24", "-e"],
     "mlterm": ["mlterm", "-g", "80x24", "-e"],
     "urxvt": ["urxvt", "-geometry", "80x24", "-e"],
     "st": ["st", "-g", "80x24", "-e"],
+    "konsole": ["konsole", "--separate", "--hide-menubar", "--hide-tabbar",
+                "-p", "TerminalColumns=80", "-p", "TerminalRows=24", "-e"],
+    "xfce4-terminal": ["xfce4-terminal", "--disable-server", "--geometry=80x24", "-x"],
+    "tmux": ["xterm", "-geometry", "80x24", "-e", *TMUX, "-f", "/dev/null", "new-session"],
 }
+# The emulators with a program between them and the drawer whose processor time counts too.
+MULTIPLEXED = {"tmux"}
 IDENTITY_VARIABLES = ["XTERM_VERSION", "MLTERM", "KONSOLE_VERSION"]
 
 # The frames of bench/update_bytes.py's curses drawing, pass after pass, each after `pause`
@@ -95,20 +104,29 @@ def measure(emulator, drawer, program, pause, seconds, display):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(1.0)
+        multiplexer = None
+        if emulator in MULTIPLEXED:
+            multiplexer = int(subprocess.run(TMUX + ["display-message", "-p", "#{pid}"],
+                                             capture_output=True, text=True, check=True).stdout)
         began, emulator_before = time.time(), cpu_seconds(process.pid)
         server_before = cpu_seconds(SERVER.pid)
+        multiplexer_before = cpu_seconds(multiplexer) if multiplexer else 0.0
         time.sleep(seconds)
         ended, emulator_after = time.time(), cpu_seconds(process.pid)
         server_after = cpu_seconds(SERVER.pid)
+        multiplexer_after = cpu_seconds(multiplexer) if multiplexer else 0.0
     finally:
         process.kill()
         process.wait()
+        if emulator in MULTIPLEXED:
+            subprocess.run(TMUX + ["kill-server"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
     frames = sum(began <= t < ended for t in frame_times(log, drawer != "curses"))
     shutil.rmtree(work, ignore_errors=True)
     if frames == 0:
         raise RuntimeError(f"{emulator}, {drawer}: no frames")
     return ((emulator_after - emulator_before) / frames, (server_after - server_before) / frames,
-            frames / (ended - began))
+            frames / (ended - began), (multiplexer_after - multiplexer_before) / frames)
 
 
 SERVER = None
@@ -135,7 +153,7 @@ def main():
         display = ":" + told.readline().strip()
     drawers = ["program", "with insert", "curses"]
     print(f"processor microseconds a frame, medians of {options.rounds} rounds of "
-          f"{options.seconds:g} s; emulator · X server")
+          f"{options.seconds:g} s; emulator · X server (· tmux's server, inside xterm)")
     print(f"{'emulator':8} " + " ".join(f"{d:>17}" for d in drawers) +
           "   program/curses   with insert/curses")
     try:
@@ -147,13 +165,14 @@ def main():
                 for drawer in drawers:
                     results[drawer].append(measure(emulator, drawer, program, options.pause,
                                                    options.seconds, display))
+            figures = (0, 1, 3) if emulator in MULTIPLEXED else (0, 1)
             medians = {d: tuple(statistics.median(r[i] for r in results[d]) * 1e6
-                                for i in (0, 1)) for d in drawers}
+                                for i in figures) for d in drawers}
             rates = " ".join(f"{statistics.median(r[2] for r in results[d]):.0f}"
                              for d in drawers)
-            cells = " ".join(f"{medians[d][0]:8.1f} {medians[d][1]:8.1f}" for d in drawers)
-            ratios = "   ".join(f"{medians[d][0] / medians['curses'][0]:5.2f} · "
-                                f"{medians[d][1] / medians['curses'][1]:5.2f}"
+            cells = " ".join(" ".join(f"{m:8.1f}" for m in medians[d]) for d in drawers)
+            ratios = "   ".join(" · ".join(f"{m / c:5.2f}" for m, c in
+                                           zip(medians[d], medians["curses"]))
                                 for d in ("program", "with insert"))
             print(f"{emulator:8} {cells}   {ratios}   ({rates} frames a second)", flush=True)
     finally:

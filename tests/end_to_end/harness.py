@@ -409,14 +409,20 @@ class PseudoTerminal:
                 time.sleep(0.05)
         return True
 
-    def wait_for_end(self):
-        """The wait status once the program has ended, reading its output meanwhile."""
+    def wait_for_end(self, output_too=True):
+        """The wait status once the program has ended, reading its output meanwhile; with
+        `output_too`, once all it wrote has been read too: the terminal passes on what it holds
+        a moment after the end, later on a loaded machine, and its output ends once nothing
+        holds the terminal any more (within WAIT seconds: else what came is all there is)."""
         deadline = time.monotonic() + READ_TIMEOUT
         while time.monotonic() < deadline:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.pid = None
                 self.drain()
+                output_deadline = time.monotonic() + WAIT
+                while output_too and not self.ended and time.monotonic() < output_deadline:
+                    self.read(0.05)
                 return status
             self.drain(0.01)
         raise AssertionError("the program did not end")

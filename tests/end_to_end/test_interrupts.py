@@ -108,7 +108,8 @@ class Interrupted(unittest.TestCase):
             run.wait_until_writes_block()
             os.kill(run.pid, signal.SIGTERM)
             sent = time.monotonic()
-            status = run.wait_for_end()
+            # The restore's writer waits for a Ctrl+Q, holding the terminal: not its output.
+            status = run.wait_for_end(output_too=False)
             # Generous, for a loaded machine: it tells acting at once from waiting for ever.
             self.assertLess(time.monotonic() - sent, 5.0)
             self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
