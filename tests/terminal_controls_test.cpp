@@ -472,81 +472,52 @@ TEST(TerminalControls, MotionsTheShorterOfEachPair)
     }
 }
 
-TEST(TerminalControls, InsertCostsMoreOnlyWhereTheTerminalSaysItIsOneThatPaysForIt)
+TEST(TerminalControls, WhatTheTerminalThatDrawsSaysOfItselfDecidesInsertsReturnsAndBlanks)
 {
+    // Insert-character only where it costs the terminal no more than the line rewritten; rows
+    // without a carriage return only in xterm itself; a blank left in the alternate set but
+    // where mlterm may draw it.
     struct Case {
         TerminalIdentity identity;
-        bool costs_more = false;
+        bool insert_costs_more = false;
+        bool returns_cost_more = false;
+        bool blank_in_alternate = true;
     };
-    const std::array<Case, 13> cases{{
-        {{"xterm", true, false}, true},
-        {{"xterm-256color", true, false}, true},
-        {{"mlterm", false, true}, true},
-        {{"xterm", false, true}, true},  // mlterm's own default
-        // tmux and GNU screen inside one of them pass its inserts on to it.
-        {{"tmux-256color", true, false}, true},
-        {{"screen", false, true}, true},
-        {{"screen.xterm-256color", true, false}, true},
+    const std::array<Case, 17> cases{{
+        {{"xterm", true, false}, true, true, true},
+        {{"xterm-256color", true, false}, true, true, true},
+        {{"mlterm", false, true}, true, false, false},
+        {{"xterm", false, true}, true, false, false},  // mlterm's own default
+        // tmux and GNU screen inside one of them pass its inserts, and mlterm's blank, on to
+        // it, but draw xterm's screen themselves.
+        {{"tmux-256color", true, false}, true, false, true},
+        {{"tmux-256color", false, true}, true, false, false},
+        {{"screen", false, true}, true, false, false},
+        {{"screen.xterm-256color", true, false}, true, false, true},
+        {{"screen.mlterm", false, false}, false, false, true},  // GNU screen draws the blank
         // konsole, which names itself xterm-256color and sets no variable of ours: an insert
         // costs it no more than the line rewritten.
-        {{"xterm-256color", false, false}, false},
-        {{"tmux-256color", false, false}, false},
-        // Over ssh none of the variables comes along.
-        {{"xterm", false, false}, false},
+        {{"xterm-256color", false, false}, false, false, true},
+        {{"tmux-256color", false, false}, false, false, true},
+        // Over ssh none of the variables comes along: TERM alone.
+        {{"xterm", false, false}, false, false, true},
+        {{"mlterm-256color", false, false}, false, false, false},
+        {{"vt100", false, false}, false, false, true},
         // The variable of one with the TERM of another family.
-        {{"mlterm", true, false}, false},
-        {{"xtermlike", true, false}, false},
-        {{"", true, true}, false},
+        {{"mlterm", true, false}, false, false, false},
+        {{"xtermlike", true, false}, false, false, true},
+        {{"", true, true}, false, false, false},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.identity.term) +
                      (c.identity.xterm_version ? " XTERM_VERSION" : "") +
                      (c.identity.mlterm ? " MLTERM" : ""));
-        EXPECT_EQ(insert_costs_more(c.identity), c.costs_more);
-    }
-}
-
-TEST(TerminalControls, OnlyXtermItselfGetsItsRowsWithoutACarriageReturn)
-{
-    struct Case {
-        TerminalIdentity identity;
-        bool returns_cost_more = false;
-    };
-    const std::array<Case, 5> cases{{
-        {{"xterm-256color", true, false}, true},
-        {{"xterm", true, false}, true},
-        {{"tmux-256color", true, false}, false},  // tmux draws xterm's screen itself
-        {{"xterm", false, true}, false},          // mlterm
-        {{"xterm-256color", false, false}, false},
-    }};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.identity.term) +
-                     (c.identity.xterm_version ? " XTERM_VERSION" : ""));
+        EXPECT_EQ(insert_costs_more(c.identity), c.insert_costs_more);
         TerminalEntry entry = full_terminal();
         entry.identity = c.identity;
-        EXPECT_EQ(decide_controls(entry, false).motions.returns_cost_more, c.returns_cost_more);
-    }
-}
-
-TEST(TerminalControls, ABlankLeavesTheAlternateSetOnlyWhereMltermMayDrawIt)
-{
-    struct Case {
-        TerminalIdentity identity;
-        bool blank_in_alternate = true;
-    };
-    const std::array<Case, 6> cases{{
-        {{"xterm-256color", true, false}, true},
-        {{"xterm", false, true}, false},             // mlterm's own default
-        {{"mlterm-256color", false, false}, false},  // over ssh: TERM alone
-        {{"tmux-256color", false, true}, false},     // tmux inside mlterm passes it on
-        {{"vt100", false, false}, true},
-        {{"screen.mlterm", false, false}, true},  // GNU screen draws it
-    }};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.identity.term) + (c.identity.mlterm ? " MLTERM" : ""));
-        TerminalEntry entry = full_terminal();
-        entry.identity = c.identity;
-        EXPECT_EQ(decide_controls(entry, false).style.blank_in_alternate, c.blank_in_alternate);
+        const TerminalControls controls = decide_controls(entry, false);
+        EXPECT_EQ(controls.motions.returns_cost_more, c.returns_cost_more);
+        EXPECT_EQ(controls.style.blank_in_alternate, c.blank_in_alternate);
     }
 }
 
