@@ -493,6 +493,11 @@ ControlText restore_text(const TerminalControls& controls, bool after_cut)
     // return for a driver that adds none.
     if (after_cut)
         text.append("\r\n");
+    // A frame written whole leaves the cursor at the start of a line. But the terminal's own
+    // interrupt key discards what the driver still holds for a terminal that is behind, and
+    // what reached it may end anywhere in a row: that row is erased from its start.
+    else if (!controls.style.erase_below.empty())
+        text.append("\r");
     text.append(controls.style.erase_below);
     return text;
 }

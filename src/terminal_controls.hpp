@@ -151,9 +151,10 @@ ControlText frame_start_text(const TerminalControls& controls, FrameStart start,
                              std::size_t cursor_row, WindowSize size);
 
 // Sent by an interrupt or stop: the normal character set and attributes, the cursor shown, the
-// automatic margins on again, and nothing of the frame left from the cursor down, where the shell
-// writes next. After a frame cut short (`after_cut`) the cursor may stand anywhere in a row of
-// it: first to the start of the line below, so that the shell's next line is a line of its own.
+// automatic margins on again, and nothing of the frame left from the start of the cursor's line
+// down, where the shell writes next. After a frame cut short (`after_cut`) the cursor may stand
+// anywhere in a row of it: first to the start of the line below, so that the shell's next line
+// is a line of its own.
 ControlText restore_text(const TerminalControls& controls, bool after_cut);
 
 // What a terminal's line needs for the delays of its entry, decided once from the entry and the

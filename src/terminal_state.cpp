@@ -101,9 +101,9 @@ TerminalStep while_writing(TerminalSituation situation, const TerminalEvent& eve
         return {situation, Action::interrupt_write};
     case Kind::write_done:
         situation.restore_due = true;
-        // A signal noted meanwhile may be the terminal's own interrupt key, which discards what
-        // the driver holds, of a frame written whole too: the terminal may show it cut anywhere.
-        situation.after_cut = situation.ending != 0 || situation.stop != 0;
+        // Whole, the cursor at the start of a line again; should the terminal's own interrupt
+        // key discard some of it meanwhile, the restore after a whole frame copes (restore_text).
+        situation.after_cut = false;
         return after_write(situation);
     case Kind::write_cut:
         situation.restore_due = situation.restore_due || event.sent_any;

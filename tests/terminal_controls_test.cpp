@@ -209,7 +209,7 @@ TEST(TerminalControls, EveryCapability)
         {"ed", "<ed>"},
         {"start", "<enacs><civis><rmam><home>\n\n\n\n\n<home>"},
         {"between", "<home>"},
-        {"restore", "<rmacs><sgr0><cnorm><smam><ed>"},
+        {"restore", "<rmacs><sgr0><cnorm><smam>\r<ed>"},
         {"line end", "<cr>cud1"},
     };
     EXPECT_EQ(summary(decide_controls(full_terminal(), false)), expected);
@@ -227,9 +227,9 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
     using namespace std::string_view_literals;
     const std::string no_switches = "-|++++=:#";
     const Summary margins_as_they_are{{"start", "<enacs><civis><home>\n\n\n\n\n<home>"},
-                                      {"restore", "<rmacs><sgr0><cnorm><ed>"}};
+                                      {"restore", "<rmacs><sgr0><cnorm>\r<ed>"}};
     const Summary vt100_margins{{"start", "<enacs><civis>\033[?7l<home>\n\n\n\n\n<home>"},
-                                {"restore", "<rmacs><sgr0><cnorm>\033[?7h<ed>"}};
+                                {"restore", "<rmacs><sgr0><cnorm>\033[?7h\r<ed>"}};
     const auto without_rmam_in = [](std::string_view term) {
         return [term](TerminalEntry& e) {
             capability(e, Cap::wrap_off) = {};
@@ -270,30 +270,30 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
          {{"glyphs", "*q*x*l*k*m*j=*a#"},
           {"rev", ""},
           {"leave rev", ""},
-          {"restore", "<rmacs><cnorm><smam><ed>"}}},
+          {"restore", "<rmacs><cnorm><smam>\r<ed>"}}},
         {"no sgr0 and standout is not reverse: no reverse video",
          [](TerminalEntry& e) { capability(e, Cap::leave_attributes) = {}; },
          {{"glyphs", "*q*x*l*k*m*j=*a#"},
           {"rev", ""},
           {"leave rev", ""},
-          {"restore", "<rmacs><cnorm><smam><ed>"}}},
+          {"restore", "<rmacs><cnorm><smam>\r<ed>"}}},
         {"standout is reverse and rmso is shorter than sgr0",
          [](TerminalEntry& e) {
              capability(e, Cap::enter_standout) = ControlString("<rev>");
              capability(e, Cap::leave_standout) = ControlString("<so>");
          },
-         {{"leave rev", "<so>"}, {"restore", "<rmacs><so><cnorm><smam><ed>"}}},
+         {{"leave rev", "<so>"}, {"restore", "<rmacs><so><cnorm><smam>\r<ed>"}}},
         {"no civis, or no cnorm to bring the cursor back: the cursor stays",
          [](TerminalEntry& e) { capability(e, Cap::show_cursor) = {}; },
          {{"start", "<enacs><rmam><home>\n\n\n\n\n<home>"},
-          {"restore", "<rmacs><sgr0><smam><ed>"}}},
+          {"restore", "<rmacs><sgr0><smam>\r<ed>"}}},
         {"no alternate set: look-alikes, no enacs",
          [](TerminalEntry& e) { capability(e, Cap::leave_alternate) = {}; },
          {{"glyphs", "-|++++=:~ "},
           {"smacs", ""},
           {"rmacs", ""},
           {"start", "<civis><rmam><home>\n\n\n\n\n<home>"},
-          {"restore", "<sgr0><cnorm><smam><ed>"}}},
+          {"restore", "<sgr0><cnorm><smam>\r<ed>"}}},
         {"switches too long to send",
          [&](TerminalEntry& e) {
              capability(e, Cap::enter_alternate) = ControlString(too_long_switch);
@@ -305,7 +305,7 @@ TEST(TerminalControls, FallbacksForMissingCapabilities)
           {"rev", ""},
           {"leave rev", ""},
           {"start", "<civis><rmam><home>\n\n\n\n\n<home>"},
-          {"restore", "<cnorm><smam><ed>"}}},
+          {"restore", "<cnorm><smam>\r<ed>"}}},
         {"no erases",
          [](TerminalEntry& e) {
              capability(e, Cap::erase_line) = capability(e, Cap::erase_below) = {};
@@ -370,7 +370,7 @@ TEST(TerminalControls, AUtf8LocaleSwitchesNoGlyphModes)
         {"rev", ""},
         {"leave rev", ""},
         {"start", "<civis><rmam><home>\n\n\n\n\n<home>"},
-        {"restore", "<cnorm><smam><ed>"},
+        {"restore", "<cnorm><smam>\r<ed>"},
     };
     EXPECT_EQ(differences(decide_controls(full_terminal(), true)), expected);
 }
@@ -387,7 +387,7 @@ TEST(TerminalControls, AnUnknownTerminalGetsTheAnsiForms)
         {"ed", "\033[J"},
         {"start", "\033[?25l\033[?7l\033[H\n\n\n\033[H"},
         {"between", "\033[H"},
-        {"restore", "\033[m\033[?25h\033[?7h\033[J"},
+        {"restore", "\033[m\033[?25h\033[?7h\r\033[J"},
         {"line end", "\r\033[1B"},
     };
     EXPECT_EQ(summary(decide_controls(ansi_terminal(2), false)), expected);

@@ -161,12 +161,10 @@ TEST(TerminalState, DuringAWriteSignalsAreNotedAndCutItThenActWhenItComesBack)
          in(Phase::writing, 0, 0, "disturbed"), Action::none},
         {"written whole after a cut one", in(Phase::writing, 0, 0, "cut"), event(Kind::write_done),
          in(Phase::drawing, 0, 0, "due"), Action::none},
-        // Written whole, but the signal may be the terminal's own key, whose discard of what
-        // the driver held may cut the frame anywhere: the restore after a cut.
         {"written whole, an ending signal noted", in(Phase::writing, sighup),
-         event(Kind::write_done), in(Phase::restoring, sighup, 0, "due cut"), Action::restore},
+         event(Kind::write_done), in(Phase::restoring, sighup, 0, "due"), Action::restore},
         {"written whole, a stop noted", in(Phase::writing, 0, sigtstp), event(Kind::write_done),
-         in(Phase::restoring, 0, sigtstp, "due cut"), Action::restore},
+         in(Phase::restoring, 0, sigtstp, "due"), Action::restore},
         {"cut by an ending signal", in(Phase::writing, sigquit), cut(true),
          in(Phase::restoring, sigquit, 0, "due cut disturbed"), Action::restore},
         {"cut before a byte went, the last frame restored already", in(Phase::writing, sigint),

@@ -440,11 +440,11 @@ TEST(PadRuns, AtTheFastestLineNoSwitchOrEraseIsLeftOut)
         EXPECT_EQ(control.pads(), 8888U) << control.text();
     EXPECT_EQ(style.erase_line.size(), 3 + 133'333U);
     const ControlText restore = restore_text(controls, false);
-    EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[?7h\033[J");
+    EXPECT_EQ(restore.text(), "\033(B\033[m\033[?25h\033[?7h\r\033[J");
     // Nothing but the pad characters' count is compared: a difference would fill the screen.
     EXPECT_TRUE(line_bytes(restore.padded()) ==
                 "\033(B" + std::string(8888, '\0') + "\033[m" + std::string(8888, '\0') +
-                    "\033[?25h\033[?7h\033[J" + std::string(133'333, '\0'));
+                    "\033[?25h\033[?7h\r\033[J" + std::string(133'333, '\0'));
 }
 
 // The runs of `frame` from its `first`: how many follow an erase, how many follow no control

@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
 """End-to-end tests: every way out gives the terminal back once and whole, whatever signal
 ends the program, whatever comes while the restore is written, and however the line stalls."""
+import fcntl
 import os
 import re
 import resource
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -90,16 +93,18 @@ def expect_one_restore(test, received, what):
     test.assertEqual(received.count(b"\0"), RESTORE_PADS, f"{what}: pad characters again")
 
 
+def signal_pending(pid, number):
+    status = Path(f"/proc/{pid}/status").read_text().splitlines()
+    pending = [int(line.split()[1], 16) for line in status
+               if line.startswith(("SigPnd:", "ShdPnd:"))]
+    return any(mask >> (number - 1) & 1 for mask in pending)
+
+
 def wait_until_taken(test, pid, number):
     """Waits until signal `number` sent to `pid` is no longer pending: its handler has it. Two
     signals pending at once reach a process lowest number first, whichever was sent first."""
     deadline = time.monotonic() + WAIT
-    while True:
-        status = Path(f"/proc/{pid}/status").read_text().splitlines()
-        pending = [int(line.split()[1], 16) for line in status
-                   if line.startswith(("SigPnd:", "ShdPnd:"))]
-        if not any(mask >> (number - 1) & 1 for mask in pending):
-            return
+    while signal_pending(pid, number):
         test.assertLess(time.monotonic(), deadline, f"signal {number} never taken")
         time.sleep(0.001)
 
@@ -278,6 +283,49 @@ class WaysOut(unittest.TestCase):
                     os.kill(run.pid, signal.SIGTERM)
                 status = run.wait_for_end()
                 self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+                expect_terminal_given_back(self, run.received, "UTF-8" in locale)
+
+        side_by_side(self, cases, trial)
+
+    def test_after_the_interrupt_key_discards_whole_frames_the_shells_text_starts_a_line(self):
+        # A terminal that is behind: the driver still holds frames the program wrote whole when
+        # Ctrl+C discards them, and what reached the terminal ends anywhere in a row. The
+        # program, at its own pace, is held by SIGSTOP (which it never sees) while the key is
+        # typed, most likely in the pause between frames, not in a write the key would cut.
+        # Terminals without insert-character: their frames differ in length, where each of
+        # xterm's may be as long as the last, and what reached the terminal end at a frame's end.
+        if not Path("/proc/self/io").exists():
+            self.skipTest("needs /proc to count what the driver holds")
+        cases = [dict(term=term, locale=locale)
+                 for term in ("vt100", "linux") for locale in ("C", "C.UTF-8")]
+
+        def held_behind_the_terminal(run):
+            """What the program wrote that the terminal's side has not yet been given: beyond
+            what a read can take now, the part a discard drops."""
+            for line in Path(f"/proc/{run.pid}/io").read_text().splitlines():
+                if line.startswith("wchar:"):
+                    written = int(line.split()[1])
+            readable = struct.unpack("i", fcntl.ioctl(run.master, termios.FIONREAD, b"\0" * 4))
+            return written - len(run.received) - readable[0]
+
+        def trial(term, locale):
+            with TerminalRun(RUN, TERM=term, LC_ALL=locale) as run:
+                run.read_frames(3)
+                deadline = time.monotonic() + WAIT
+                while held_behind_the_terminal(run) < 2000:
+                    self.assertLess(time.monotonic(), deadline, "the driver held nothing")
+                    time.sleep(0.005)
+                os.kill(run.pid, signal.SIGSTOP)
+                while process_state(run.pid) != "T":
+                    time.sleep(0.001)
+                os.write(run.master, b"\x03")
+                while not signal_pending(run.pid, signal.SIGINT):
+                    self.assertLess(time.monotonic(), deadline, "the key sent no SIGINT")
+                    time.sleep(0.001)
+                os.kill(run.pid, signal.SIGCONT)
+                status = run.wait_for_end()
+                self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+                self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
                 expect_terminal_given_back(self, run.received, "UTF-8" in locale)
 
         side_by_side(self, cases, trial)
