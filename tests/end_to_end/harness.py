@@ -933,16 +933,15 @@ class Job(Terminal):
         return self.wait_for(settled)
 
     def frames_go_on(self):
-        """True once the screen has shown two different whole frames from now on."""
+        """True once the screen has shown two different whole frames from now on (looked at
+        piece by piece: a reader that has fallen behind may end no read at a frame's end)."""
         seen = set()
 
-        def two_frames():
-            offset = self.whole_frame_shown(self.screens)
-            if offset is not None:
-                seen.add(offset)
+        def the_second(offset):
+            seen.add(offset)
             return len(seen) >= 2
 
-        return self.wait_for(two_frames)
+        return self.wait_for_frame(self.screens, the_second)
 
     def describe(self):
         while self.next_report(0.0) is not None:
