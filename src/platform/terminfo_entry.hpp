@@ -27,8 +27,8 @@ private:
     LinePadding padding_;
 };
 
-// What the environment says of the terminal: TERM, and the variables that xterm, mlterm and
-// konsole set for their child.
+// What the environment says of the terminal: TERM, and the variables that xterm and mlterm set
+// for their child.
 TerminalIdentity terminal_identity();
 
 // The entry of $TERM for the terminal on `fd`, every string's delays as pad runs as above, the

@@ -316,9 +316,12 @@ class WaysOut(unittest.TestCase):
                     self.assertLess(time.monotonic(), deadline, "the driver held nothing")
                     time.sleep(0.005)
                 os.kill(run.pid, signal.SIGSTOP)
+                deadline = time.monotonic() + WAIT
                 while process_state(run.pid) != "T":
+                    self.assertLess(time.monotonic(), deadline, "never stopped")
                     time.sleep(0.001)
                 os.write(run.master, b"\x03")
+                deadline = time.monotonic() + WAIT
                 while not signal_pending(run.pid, signal.SIGINT):
                     self.assertLess(time.monotonic(), deadline, "the key sent no SIGINT")
                     time.sleep(0.001)
